@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "vetch/sys/win32/com/Core.h"
+#include "vetch/sys/win32/com/Init.h"
+
+#include <objbase.h>
+
+namespace {
+
+using namespace vetch::sys::win32::com;
+
+// The apartment state of this thread answers how often COM was started:
+// CoInitialize gives S_FALSE while it is started, S_OK when it is not.
+bool comStartedOnThisThread() {
+  const HRESULT probe = CoInitialize(nullptr);
+  if (SUCCEEDED(probe)) CoUninitialize();
+  return probe == S_FALSE;
+}
+
+TEST(ComInit, StartsOnceAndStopsOnce) {
+  ASSERT_FALSE(comStartedOnThisThread());
+  startCom();
+  startCom();
+  EXPECT_TRUE(comStartedOnThisThread());
+  stopCom();
+  EXPECT_FALSE(comStartedOnThisThread()) << "two starts must make only one CoInitialize";
+  stopCom();
+  EXPECT_FALSE(comStartedOnThisThread());
+}
+
+TEST(ComInit, StopWithoutStartCallsNothingAndStartAfterStopStartsAgain) {
+  // Our own start must survive a stopCom that has nothing to stop.
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  stopCom();
+  EXPECT_TRUE(comStartedOnThisThread());
+  CoUninitialize();
+
+  startCom();
+  stopCom();
+  startCom();
+  EXPECT_TRUE(comStartedOnThisThread());
+  stopCom();
+  EXPECT_FALSE(comStartedOnThisThread());
+}
+
+TEST(ComInit, FailedStartIsStillBalancedByTheStop) {
+  // A multithreaded apartment makes CoInitialize fail with RPC_E_CHANGED_MODE.
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  startCom();
+  // The stop's CoUninitialize takes away the apartment we made ourselves.
+  stopCom();
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  CoUninitialize();
+}
+
+TEST(Bstr, ToBstr) {
+  EXPECT_FALSE(toBstr(""));
+  const UniqueBstr abc = toBstr("abc");
+  ASSERT_TRUE(abc);
+  EXPECT_EQ(SysStringLen(abc.get()), 3u);
+  EXPECT_EQ(SysStringLen(toBstr("\xC3\xA4x").get()), 2u);
+  EXPECT_EQ(SysStringLen(toBstr(std::string("ab\0cd", 5)).get()), 2u);
+}
+
+TEST(Bstr, FromBstrFreesOnlyNonEmptyStrings) {
+  EXPECT_EQ(fromBstr(nullptr), std::nullopt);
+
+  UniqueBstr empty(SysAllocString(L""));
+  EXPECT_EQ(fromBstr(empty.get()), std::nullopt);
+  EXPECT_EQ(SysStringLen(empty.get()), 0u) << "the empty BSTR stays with the caller";
+
+  EXPECT_EQ(fromBstr(SysAllocString(L"abc")), "abc");
+
+  const wchar_t units[] = {L'a', 0, L'b'};
+  EXPECT_EQ(fromBstr(SysAllocStringLen(units, 3)), std::string("a\0b", 3));
+}
+
+TEST(Bstr, FreeBstrOfNullDoesNothing) {
+  freeBstr(nullptr);
+  freeBstr(SysAllocString(L"x"));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "vetch/sys/win32/Wrapper.h"
+
+#include <vector>
+
+#include "vetch/text/Unicode.h"
+
+namespace vetch::sys::win32 {
+
+std::string moduleFileName(HMODULE module) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD units = GetModuleFileNameW(module, buffer, MAX_PATH);
+  return text::fromUtf16(std::wstring_view(buffer, units));
+}
+
+bool sleepMs(std::uint32_t milliseconds) {
+  Sleep(milliseconds);
+  return true;
+}
+
+std::optional<std::string> expandEnvironment(std::string_view source) {
+  const text::Utf16z terminated = text::toUtf16z(source);
+  const DWORD size = ExpandEnvironmentStringsW(terminated.get(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::vector<wchar_t> buffer(size);
+  ExpandEnvironmentStringsW(terminated.get(), buffer.data(), size);
+  // The buffer need not be terminated if the environment changed between the calls.
+  const std::wstring_view units(buffer.data(), buffer.size());
+  return text::fromUtf16(units.substr(0, units.find(L'\0')));
+}
+
+std::string systemMessage(unsigned long code) {
+  wchar_t* buffer = nullptr;
+  const DWORD units = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (units == 0) return "Error " + std::to_string(code);
+  std::wstring_view message(buffer, units);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.remove_suffix(1);
+  std::string result = text::fromUtf16(message);
+  LocalFree(buffer);
+  return result;
+}
+
+}  // namespace vetch::sys::win32

@@ -1,0 +1,23 @@
+#pragma once
+// Thin wrappers of a few Win32 calls, in UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vetch/sys/win32/Windows.h"
+
+namespace vetch::sys::win32 {
+
+/// GetModuleFileNameW of the module (null: the executable); empty on failure.
+std::string moduleFileName(HMODULE module);
+/// Sleeps; always true.
+bool sleepMs(std::uint32_t milliseconds);
+/// ExpandEnvironmentStringsW; no text when the system reports a size of 0.
+std::optional<std::string> expandEnvironment(std::string_view text);
+/// The system's message text for a Win32, Winsock or HRESULT code, without
+/// its final line break.
+std::string systemMessage(unsigned long code);
+
+}  // namespace vetch::sys::win32
