@@ -1,0 +1,130 @@
+#include "platform/ftp/FtpClient.h"
+
+#include <utility>
+
+#include "platform/ftp/PassiveReply.h"
+
+namespace platform::ftp {
+
+namespace {
+
+constexpr int kBlockSize = 8192;
+constexpr const char* kDataTimeout = "CLIENT: Timeout when reading data";
+
+}  // namespace
+
+FtpClient::FtpClient() { startWinsock(); }
+
+FtpClient::~FtpClient() {
+  try {
+    close();
+  } catch (...) {
+    // The connection is closed whatever failed; nobody is left to tell.
+  }
+}
+
+void FtpClient::setTimeout(std::chrono::seconds dataTimeout) { dataTimeout_ = dataTimeout; }
+
+void FtpClient::setReplyDeadline(std::chrono::milliseconds deadline) { replyDeadline_ = deadline; }
+
+void FtpClient::setPassive() {}
+
+void FtpClient::connectAndLogin(std::string_view host, std::string_view user, std::string_view password, int port) {
+  if (port < 1 || port > 65535) throw FtpError("CLIENT: Port " + std::to_string(port) + " is not in 1 to 65535");
+  TcpConnection connection = connectTcp(host, static_cast<std::uint16_t>(port));
+  server_ = connection.peer;
+  control_ = ControlConnection(std::move(connection.socket));
+  try {
+    logIn(user, password);
+  } catch (const FtpError&) {
+    try {
+      close();
+    } catch (const FtpError&) {
+      // The log-in failure is the one to report; the connection is closed.
+    }
+    throw;
+  }
+}
+
+void FtpClient::logIn(std::string_view user, std::string_view password) {
+  Reply reply = awaitReply();
+  if (reply.code != 220) throw FtpError(std::move(reply.text));
+  reply = exchange(commandLine("USER", user));
+  if (reply.code == 331) reply = exchange(commandLine("PASS", password));
+  if (reply.code != 230 && reply.code != 202) throw FtpError(std::move(reply.text));
+}
+
+void FtpClient::changeFolder(std::string_view path) { runCommand("CWD", path, 250); }
+
+std::string FtpClient::runCommand(std::string_view command, std::string_view argument, int expectedCode) {
+  Reply reply = exchange(commandLine(command, argument));
+  if (reply.code != expectedCode) throw FtpError(std::move(reply.text));
+  return std::move(reply.text);
+}
+
+void FtpClient::runDataCommand(std::string_view command, std::string_view argument,
+                               const std::function<void(std::string_view block)>& sink) {
+  const std::string line = commandLine(command, argument);
+  Socket data = openPassiveConnection();
+  Reply opened = exchange(line);
+  if (opened.code != 150 && opened.code != 125) throw FtpTransferRefused(std::move(opened.text));
+  try {
+    receiveData(data.get(), sink);
+  } catch (...) {
+    // The server still answers the broken transfer; reading that answer
+    // keeps the next reply in step with the next command.
+    data.reset();
+    try {
+      awaitReply();
+    } catch (const FtpError&) {
+      // The connection has closed itself; the first failure is the one to report.
+    }
+    throw;
+  }
+  data.reset();
+  const Reply finish = awaitReply();
+  if (finish.code != 226 && finish.code != 420) throw FtpError("Bad finish");
+}
+
+void FtpClient::close() {
+  if (!control_.isOpen()) return;
+  // Whatever the server answers, the session ends; a failure to hear the
+  // answer has closed the connection already.
+  exchange(commandLine("QUIT", ""));
+  control_.close();
+}
+
+Reply FtpClient::exchange(const std::string& line) {
+  control_.send(line);
+  return awaitReply();
+}
+
+Reply FtpClient::awaitReply() { return control_.receive(replyDeadline_); }
+
+Socket FtpClient::openPassiveConnection() {
+  Reply reply = exchange(commandLine("PASV", ""));
+  if (reply.code != 227) throw FtpTransferRefused(std::move(reply.text));
+  const std::optional<std::uint16_t> port = passivePort(reply.text);
+  if (!port) throw FtpTransferRefused("CLIENT: Unable to parse address");
+  // Only the port is taken from the reply: were the address taken too, a
+  // server could make the client connect to any host it likes.
+  return connectTo(server_.withPort(*port));
+}
+
+void FtpClient::receiveData(SOCKET data, const std::function<void(std::string_view block)>& sink) {
+  // Winsock reads a receive time-out of 0 as none at all, while here it
+  // means that every wait has expired before it began.
+  if (dataTimeout_.count() == 0) throw FtpError(kDataTimeout);
+  // The time-out lives in the socket, so each block costs one recv() only.
+  setReceiveTimeout(data, dataTimeout_);
+  char block[kBlockSize];
+  for (;;) {
+    const int received = recv(data, block, kBlockSize, 0);
+    if (received == 0) return;
+    // A time-out and a broken data connection read alike to the user.
+    if (received == SOCKET_ERROR) throw FtpError(kDataTimeout);
+    sink(std::string_view(block, static_cast<std::size_t>(received)));
+  }
+}
+
+}  // namespace platform::ftp

@@ -1,0 +1,208 @@
+#include "ScriptedFtpServer.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace ftptest {
+
+namespace {
+
+// How long the server waits for the client at any one step.
+constexpr std::chrono::milliseconds kPatience{5000};
+
+[[noreturn]] void broken(const std::string& what) { throw std::runtime_error(what); }
+
+[[noreturn]] void socketFailed(const char* call) {
+  broken(std::string(call) + " failed with " + std::to_string(WSAGetLastError()));
+}
+
+// True when the socket can be read (or accepted from) within the time.
+bool waitReadable(SOCKET socket, std::chrono::milliseconds time) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(socket, &readable);
+  timeval wait{static_cast<long>(time.count() / 1000), static_cast<long>(time.count() % 1000 * 1000)};
+  const int ready = select(0, &readable, nullptr, nullptr, &wait);
+  if (ready == SOCKET_ERROR) socketFailed("select");
+  return ready == 1;
+}
+
+ServerSocket listenOnLoopback(std::uint16_t& port) {
+  ServerSocket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (!listener) socketFailed("socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+    socketFailed("bind");
+  }
+  if (listen(listener.get(), 1) == SOCKET_ERROR) socketFailed("listen");
+  int length = sizeof address;
+  getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+ServerSocket acceptOne(SOCKET listener, const char* what) {
+  if (!waitReadable(listener, kPatience)) broken(std::string("no ") + what + " connection came");
+  ServerSocket accepted(accept(listener, nullptr, nullptr));
+  if (!accepted) socketFailed("accept");
+  // A client that stops reading must not block the server for ever.
+  const DWORD patience = static_cast<DWORD>(kPatience.count());
+  setsockopt(accepted.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
+  return accepted;
+}
+
+void sendBytes(SOCKET socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int sent = ::send(socket, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 65536)), 0);
+    if (sent == SOCKET_ERROR) socketFailed("send");
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+// Receives until the peer closes or resets the connection; what arrives
+// before is handed back.
+std::string receiveUntilClosed(SOCKET socket, const char* what) {
+  std::string received;
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !waitReadable(socket, left)) broken(std::string("the client kept the ") + what + " open");
+    char chunk[4096];
+    const int got = recv(socket, chunk, sizeof chunk, 0);
+    if (got <= 0) return received;
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+ScriptedSession::ScriptedSession(ServerSocket control) : control_(std::move(control)) {}
+
+void ScriptedSession::reply(std::string_view line) { send(std::string(line) + "\r\n"); }
+
+void ScriptedSession::send(std::string_view bytes) { sendBytes(control_.get(), bytes); }
+
+void ScriptedSession::expect(std::string_view command) {
+  const std::string line = receiveLine();
+  if (line != std::string(command) + "\r\n") broken("expected " + std::string(command) + ", got " + line);
+}
+
+void ScriptedSession::logIn(std::string_view user, std::string_view password) {
+  reply("220 Scripted server ready");
+  expect("USER " + std::string(user));
+  reply("331 Password required");
+  expect("PASS " + std::string(password));
+  reply("230 Logged in");
+}
+
+void ScriptedSession::awaitClosed() {
+  const std::string rest = pending_ + receiveUntilClosed(control_.get(), "control connection");
+  if (!rest.empty()) {
+    commands_.push_back(rest);
+    broken("expected the client to close, got " + rest);
+  }
+}
+
+void ScriptedSession::repeatUntilClosed(std::string_view bytes, std::chrono::milliseconds every) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    try {
+      send(bytes);
+    } catch (const std::runtime_error&) {
+      return;  // the client has gone
+    }
+    if (waitReadable(control_.get(), every)) {
+      char chunk[4096];
+      const int got = recv(control_.get(), chunk, sizeof chunk, 0);
+      if (got <= 0) return;
+      commands_.emplace_back(chunk, static_cast<std::size_t>(got));
+      broken("expected the client to close, got " + commands_.back());
+    }
+  }
+  broken("the client kept the control connection open");
+}
+
+void ScriptedSession::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+std::uint16_t ScriptedSession::listenForData() {
+  std::uint16_t port = 0;
+  dataListener_ = listenOnLoopback(port);
+  return port;
+}
+
+void ScriptedSession::acceptData() {
+  data_ = acceptOne(dataListener_.get(), "data");
+  dataListener_.reset();
+}
+
+void ScriptedSession::sendData(std::string_view bytes) { sendBytes(data_.get(), bytes); }
+
+void ScriptedSession::closeData() {
+  shutdown(data_.get(), SD_SEND);
+  data_.reset();
+}
+
+void ScriptedSession::awaitDataClosed() {
+  receiveUntilClosed(data_.get(), "data connection");
+  data_.reset();
+}
+
+std::string ScriptedSession::receiveLine() {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  std::size_t lineFeed;
+  while ((lineFeed = pending_.find('\n')) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !waitReadable(control_.get(), left)) broken("no command came");
+    char chunk[4096];
+    const int got = recv(control_.get(), chunk, sizeof chunk, 0);
+    if (got <= 0) broken("the client closed the connection instead of sending a command");
+    pending_.append(chunk, static_cast<std::size_t>(got));
+  }
+  std::string line = pending_.substr(0, lineFeed + 1);
+  pending_.erase(0, lineFeed + 1);
+  commands_.push_back(line);
+  return line;
+}
+
+ScriptedFtpServer::ScriptedFtpServer(Script script) {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  listener_ = listenOnLoopback(port_);
+  thread_ = std::thread(&ScriptedFtpServer::serve, this, std::move(script));
+}
+
+ScriptedFtpServer::~ScriptedFtpServer() {
+  if (thread_.joinable()) thread_.join();
+  listener_.reset();
+  WSACleanup();
+}
+
+ScriptResult ScriptedFtpServer::finish() {
+  thread_.join();
+  return std::move(result_);
+}
+
+void ScriptedFtpServer::serve(Script script) {
+  try {
+    ScriptedSession session(acceptOne(listener_.get(), "control"));
+    try {
+      script(session);
+    } catch (const std::exception& failure) {
+      result_.failure = failure.what();
+    }
+    result_.commands = session.commands();
+  } catch (const std::exception& failure) {
+    result_.failure = failure.what();
+  }
+}
+
+std::string passiveNumbers(std::string_view address, std::uint16_t port) {
+  std::string numbers(address);
+  std::replace(numbers.begin(), numbers.end(), '.', ',');
+  return numbers + ',' + std::to_string(port / 256) + ',' + std::to_string(port % 256);
+}
+
+}  // namespace ftptest
