@@ -122,14 +122,10 @@ RunResult ToolFolder::run(const std::vector<std::string>& args, std::chrono::mil
                                                    FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!nul) throw lastError("Cannot open NUL");
 
-  // Whatever the program leaves running dies with it, so nothing keeps the
-  // output pipe open after the run.
+  // Through the job the run ends the program together with anything it
+  // started, so nothing keeps the output pipe open afterwards.
   const UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!job || !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-    throw lastError("Cannot create a job object");
-  }
+  if (!job) throw lastError("Cannot create a job object");
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -146,8 +142,9 @@ RunResult ToolFolder::run(const std::vector<std::string>& args, std::chrono::mil
   const UniqueHandle process(started.hProcess);
   const UniqueHandle thread(started.hThread);
   if (!AssignProcessToJobObject(job.get(), process.get())) {
+    const Exception error = lastError("Cannot put \"" + exePath() + "\" into a job object");
     TerminateProcess(process.get(), 1);
-    throw lastError("Cannot put \"" + exePath() + "\" into a job object");
+    throw error;
   }
   outputWrite.reset();
 
