@@ -1,0 +1,15 @@
+#pragma once
+// Building Windows command lines.
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+/// The argument as it must stand on a command line so that
+/// CommandLineToArgvW gives it back unchanged: as it is when it is not empty
+/// and holds no blank, tab or quote, otherwise quoted with backslashes and
+/// quotes escaped.
+std::string quoteArgument(std::string_view argument);
+
+}  // namespace testsupport

@@ -1,0 +1,42 @@
+#pragma once
+// Real FTP servers from Debian, serving a folder on 127.0.0.1 for a test.
+
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace testsupport {
+
+enum class ServerKind {
+  /// User "tester" with password "secret", and anonymous; both read-only.
+  /// Speaks MLSD.
+  Pyftpdlib,
+  /// Anonymous only (user "anonymous", any password); no MLSD (it answers
+  /// 500), LIST sorted. Files must be world-readable.
+  Vsftpd,
+};
+
+/// A server of the kind over `root` (UTF-8 Windows path of an existing
+/// folder) on a free port of 127.0.0.1. It runs as a Linux process that is
+/// told through files in a control folder when to stop; it also stops by
+/// itself after five minutes, so a crashed test leaves nothing behind.
+class FtpServer {
+ public:
+  /// Returns once the server accepts connections; throws
+  /// vetch::core::Exception with the server's log when it does not start.
+  FtpServer(ServerKind kind, const std::string& root);
+  /// Stops the server and waits a bounded time for it; a server that does
+  /// not stop fails the current test.
+  ~FtpServer();
+  FtpServer(const FtpServer&) = delete;
+  FtpServer& operator=(const FtpServer&) = delete;
+
+  /// The port on 127.0.0.1.
+  int port() const { return port_; }
+
+ private:
+  TempFolder control_;
+  int port_ = 0;
+};
+
+}  // namespace testsupport
