@@ -12,7 +12,7 @@
 
 namespace platform::ftp {
 
-using Socket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, INVALID_SOCKET>;
+using Socket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, -1>;
 
 /// An address with its port, as connect() takes it.
 struct Endpoint {

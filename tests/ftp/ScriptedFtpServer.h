@@ -17,7 +17,7 @@
 
 namespace ftptest {
 
-using ServerSocket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, INVALID_SOCKET>;
+using ServerSocket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, -1>;
 
 /// The server's side of the session, driven by the script. A step that
 /// cannot be done (wrong command, nobody connects, a wait that runs out)

@@ -15,7 +15,7 @@ namespace {
 using testsupport::FtpServer;
 using testsupport::ServerKind;
 using testsupport::TempFolder;
-using UniqueSocket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, INVALID_SOCKET>;
+using UniqueSocket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, -1>;
 
 class WinsockSession {
  public:

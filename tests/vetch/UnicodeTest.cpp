@@ -70,3 +70,12 @@ TEST(Unicode, FromUtf16zStopsAtTheFirstZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Unicode, LossyConversionReplacesMalformedBytes) {
+  EXPECT_EQ(vetch::text::toUtf16Lossy("a\xFF" "b"), (std::wstring{L'a', wchar_t(0xFFFD), L'b'}));
+  EXPECT_EQ(vetch::text::toUtf16Lossy("\xC3\xA4"), std::wstring{wchar_t(0xE4)});
+}
+
+}  // namespace

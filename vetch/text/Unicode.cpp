@@ -25,6 +25,15 @@ std::wstring toUtf16(std::string_view text) {
   return result;
 }
 
+std::wstring toUtf16Lossy(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = checkedLength(text.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::wstring result(units, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), units);
+  return result;
+}
+
 std::string fromUtf16(std::wstring_view text) {
   if (text.empty()) return {};
   const int length = checkedLength(text.size());

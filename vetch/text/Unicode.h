@@ -9,6 +9,9 @@ namespace vetch::text {
 
 std::wstring toUtf16(std::string_view text);
 std::string fromUtf16(std::wstring_view text);
+/// For display only: malformed bytes become U+FFFD instead of raising, so
+/// that text from outside can always be shown.
+std::wstring toUtf16Lossy(std::string_view text);
 
 /// A NUL-terminated UTF-16 text ready for a Win32 call, or no text at all
 /// (get() is then the null pointer). It owns its buffer or borrows the

@@ -1,0 +1,14 @@
+#pragma once
+// Helpers around the run: the shortcut files beside the executable.
+
+#include <string_view>
+
+namespace tollbrook {
+
+/// Makes sure "Home.url", "Howto.url" and "Mirefield.url" lie beside the
+/// executable; existing ones are never touched. Failures pass to the caller.
+void writeShortcuts();
+/// Writes one internet-shortcut file unless a file or folder is at the path.
+void writeShortcut(std::string_view url, std::string_view path);
+
+}  // namespace tollbrook
