@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/support/CommandLine.h"
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/Handles.h"
 #include "vetch/core/Exception.h"
 #include "vetch/sys/win32/SpecPath.h"
@@ -28,54 +29,11 @@ Exception lastError(std::string_view what) {
   return Exception(std::string(what) + ": " + systemMessage(GetLastError()));
 }
 
-std::string windowText(HWND window) {
-  std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
-  text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
-  return fromUtf16(text);
-}
-
-struct BoxSearch {
-  DWORD processId;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK matchBox(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<BoxSearch*>(parameter);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != search.processId || !IsWindowVisible(window)) return TRUE;
-  wchar_t className[8];
-  const int units = GetClassNameW(window, className, 8);
-  if (std::wstring_view(className, units) != L"#32770") return TRUE;
-  search.found = window;
-  return FALSE;
-}
-
-HWND visibleBoxOf(DWORD processId) {
-  BoxSearch search{processId};
-  EnumWindows(matchBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Records and answers the boxes the process shows now. A box is modal, so
-// the next one can only come once the last is gone: waiting for that keeps a
-// box from being counted twice.
-void answerBoxes(DWORD processId, Clock::time_point deadline, std::vector<BoxSeen>& boxes) {
-  while (const HWND box = visibleBoxOf(processId)) {
-    boxes.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF))});
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    while (IsWindow(box) && IsWindowVisible(box)) {
-      if (Clock::now() >= deadline) return;
-      Sleep(1);
-    }
-  }
-}
-
 // True when the process ended before the deadline.
 bool watch(HANDLE process, DWORD processId, Clock::time_point deadline, std::vector<BoxSeen>& boxes) {
   while (WaitForSingleObject(process, kPollMs) == WAIT_TIMEOUT) {
     if (Clock::now() >= deadline) return false;
-    answerBoxes(processId, deadline, boxes);
+    answerBoxes(processId, deadline, [&](BoxSeen box) { boxes.push_back(std::move(box)); });
   }
   return true;
 }
@@ -97,10 +55,6 @@ std::string commandLine(const std::string& program, const std::vector<std::strin
 }
 
 }  // namespace
-
-std::ostream& operator<<(std::ostream& out, const BoxSeen& box) {
-  return out << "{caption \"" << box.caption << "\", text \"" << box.text << "\"}";
-}
 
 ToolFolder::ToolFolder(std::string_view programPath) : TempFolder("run-\xC3\xA4-") {
   const std::string program(programPath);

@@ -8,17 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/MessageBoxes.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
-
-/// One message box as the program showed it.
-struct BoxSeen {
-  std::string caption;
-  std::string text;
-  bool operator==(const BoxSeen&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const BoxSeen& box);
 
 struct RunResult {
   /// Standard output, byte for byte.

@@ -1,0 +1,29 @@
+#pragma once
+// What end-to-end tests of the tool share: a folder with the tool, the log
+// records it wrote, and the texts it is expected to show.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ToolRun.h"
+
+namespace tooltest {
+
+struct LogRecord {
+  std::string level;
+  std::string message;
+  bool operator==(const LogRecord&) const = default;
+};
+
+/// The records of "log.txt" in the folder. Every record must have the
+/// layout (date, time with milliseconds, level in six columns, logger name,
+/// CR LF); a message's further lines follow its first.
+std::vector<LogRecord> logRecords(const testsupport::TempFolder& folder);
+
+/// The usage text as the tool prints it, line end included.
+std::string usageOutput();
+
+/// Console lines joined with CR LF, each ended with it.
+std::string lines(const std::vector<std::string>& each);
+
+}  // namespace tooltest
