@@ -1,11 +1,14 @@
 #include "tollbrook/Tollbrook.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string_view>
 
-#include "platform/args/CommandLine.h"
 #include "platform/console/Console.h"
+#include "platform/convert/Convert.h"
 #include "platform/fs/FileSystem.h"
 #include "tollbrook/All.h"
 #include "tollbrook/Config.h"
@@ -119,26 +122,220 @@ Outcome takeArguments(const std::vector<std::string>& argumentList, platform::ar
   return Outcome::Parsed;
 }
 
+// Options whose conversion can fail are read as one guarded unit each: any
+// failure inside it, not only a malformed value, is reported with the
+// option's message, and ends the reading.
+enum class Stored { Yes, BadValue, BadOperator };
+
+struct GuardedOption {
+  std::string_view name;
+  // Shorter values are not read at all.
+  size_t minimumLength;
+  std::string (*invalid)(const std::string& value);
+  Stored (*store)(std::string& value, Downloader& downloader);
+};
+
+bool readGuarded(const platform::args::CommandLine& parsed, const GuardedOption& option, Downloader& downloader) {
+  std::string value = parsed.firstValue(option.name);
+  if (value.size() < option.minimumLength) return true;
+  std::string message;
+  try {
+    switch (option.store(value, downloader)) {
+      case Stored::Yes: return true;
+      case Stored::BadValue: message = option.invalid(value); break;
+      case Stored::BadOperator:
+        message = "Invalid " + std::string(option.name) + " value: " + value + "\r\nmust begin with < or >";
+        break;
+    }
+  } catch (const std::exception&) {
+    message = option.invalid(value);
+  }
+  reportError(message, kArgumentsCaption);
+  return false;
+}
+
+template <const char* Name>
+std::string invalidNumber(const std::string& value) {
+  return std::string("Invalid ") + Name + " number: " + value;
+}
+
+// The value quoted is the one the conversion has lower-cased.
+template <const char* Name, const char* Hint>
+std::string invalidBool(const std::string& value) {
+  return std::string("Invalid ") + Name + " value: " + value + "\r\n" + Hint;
+}
+
+std::string invalidSize(const std::string& value) { return "Invalid size value: " + value; }
+
+Stored storePort(std::string& value, Downloader& downloader) {
+  const std::optional<std::uint32_t> number = platform::convert::toUnsigned32(value);
+  if (!number) return Stored::BadValue;
+  downloader.port = static_cast<std::int32_t>(*number);
+  return Stored::Yes;
+}
+
+Stored storeTimeout(std::string& value, Downloader&) {
+  const std::optional<std::uint32_t> number = platform::convert::toUnsigned32(value);
+  if (!number) return Stored::BadValue;
+  Downloader::timeout = *number;
+  return Stored::Yes;
+}
+
+template <bool Downloader::*Field>
+Stored storeBool(std::string& value, Downloader& downloader) {
+  const std::optional<bool> flag = platform::convert::toBool(value);
+  if (!flag) return Stored::BadValue;
+  downloader.*Field = *flag;
+  return Stored::Yes;
+}
+
+// The number counts units of 1024 bytes; "<" bounds from above, ">" from below.
+Stored storeSize(std::string& value, Downloader& downloader) {
+  const std::optional<std::uint64_t> kilobytes = platform::convert::toDigits64(value.substr(1));
+  // A bound that does not fit in bytes is as unusable as a malformed one.
+  if (!kilobytes || *kilobytes > std::uint64_t(std::numeric_limits<std::int64_t>::max()) / 1024) {
+    return Stored::BadValue;
+  }
+  const auto bytes = static_cast<std::int64_t>(*kilobytes * 1024);
+  if (value[0] == '<') {
+    downloader.maxSize = bytes;
+  } else if (value[0] == '>') {
+    downloader.minSize = bytes;
+  } else {
+    return Stored::BadOperator;
+  }
+  return Stored::Yes;
+}
+
+Stored storeModified(std::string& value, Downloader& downloader) {
+  const std::optional<std::int64_t> number = platform::convert::toSigned64(value.substr(1));
+  if (!number) return Stored::BadValue;
+  if (value[0] == '<') {
+    downloader.modifiedBelow = *number;
+  } else if (value[0] == '>') {
+    downloader.modifiedAbove = *number;
+  } else {
+    return Stored::BadOperator;
+  }
+  return Stored::Yes;
+}
+
+constexpr char kPortName[] = "port";
+constexpr char kTimeoutName[] = "timeout";
+constexpr char kModifiedName[] = "modified";
+constexpr char kPassiveName[] = "passive";
+constexpr char kRecurseName[] = "recurse";
+constexpr char kOverwriteName[] = "overwrite";
+constexpr char kTestName[] = "test";
+constexpr char kSmallHint[] = "valid value is true or false";
+constexpr char kCapitalHint[] = "Valid value is true or false";
+
+constexpr GuardedOption kPortOption{kPort, 1, invalidNumber<kPortName>, storePort};
+constexpr GuardedOption kPassiveOption{kPassive, 1, invalidBool<kPassiveName, kSmallHint>,
+                                       storeBool<&Downloader::passive>};
+constexpr GuardedOption kTimeoutOption{kTimeout, 1, invalidNumber<kTimeoutName>, storeTimeout};
+constexpr GuardedOption kRecurseOption{kRecurse, 1, invalidBool<kRecurseName, kSmallHint>,
+                                       storeBool<&Downloader::recurse>};
+constexpr GuardedOption kSizeOption{kSize, 2, invalidSize, storeSize};
+constexpr GuardedOption kModifiedOption{kModified, 2, invalidNumber<kModifiedName>, storeModified};
+constexpr GuardedOption kOverwriteOption{kOverwrite, 1, invalidBool<kOverwriteName, kCapitalHint>,
+                                         storeBool<&Downloader::overwrite>};
+constexpr GuardedOption kTestOption{kTest, 1, invalidBool<kTestName, kCapitalHint>, storeBool<&Downloader::test>};
+
+std::string localPathOf(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (!path.ends_with('\\')) path += '\\';
+  return path;
+}
+
+std::string remotePathOf(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  return path;
+}
+
+// Every piece between bars, empty ones included.
+std::vector<std::string> patternList(std::string_view value) {
+  std::vector<std::string> pieces;
+  for (size_t start = 0;;) {
+    const size_t bar = value.find('|', start);
+    pieces.emplace_back(value.substr(start, bar - start));
+    if (bar == std::string_view::npos) return pieces;
+    start = bar + 1;
+  }
+}
+
+}  // namespace
+
+bool readOptions(const platform::args::CommandLine& parsed, Downloader& downloader) {
+  downloader.localPath = localPathOf(parsed.firstValue(kLocal));
+  downloader.host = parsed.firstValue(kHost);
+  downloader.remotePath = remotePathOf(parsed.firstValue(kRemote));
+  downloader.username = parsed.firstValue(kUsername);
+  downloader.password = parsed.firstValue(kPassword);
+  for (const GuardedOption* option : {&kPortOption, &kPassiveOption, &kTimeoutOption, &kRecurseOption}) {
+    if (!readGuarded(parsed, *option, downloader)) return false;
+  }
+  if (const std::string include = parsed.firstValue(kInclude); !include.empty()) {
+    downloader.include = patternList(include);
+  }
+  if (const std::string exclude = parsed.firstValue(kExclude); !exclude.empty()) {
+    downloader.exclude = patternList(exclude);
+  }
+  for (const GuardedOption* option : {&kSizeOption, &kModifiedOption, &kOverwriteOption, &kTestOption}) {
+    if (!readGuarded(parsed, *option, downloader)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void runDownloader(const platform::args::CommandLine& parsed, Downloader& downloader) {
+  try {
+    if (!readOptions(parsed, downloader)) return;
+  } catch (const std::exception& failure) {
+    reportError(failure.what(), "error on initialize Tollbrooker");
+    return;
+  }
+  if (downloader.download()) {
+    logger().info("{} files saved to {}", downloader.savedCount, downloader.localPath);
+    platform::console::printLine("{} files saved to {}", downloader.savedCount, downloader.localPath);
+  } else {
+    logger().error("download failed: {}", downloader.remotePath);
+    platform::console::printLine("download failed: {}", downloader.remotePath);
+  }
+}
+
 }  // namespace
 
 void printUsage() { platform::console::writeLine(config().helpText()); }
 
 int main(const std::vector<std::string>& arguments) {
+  std::optional<Downloader> downloader;
+  bool closeAttempted = false;
   bool shortcutsAttempted = false;
   try {
     platform::args::CommandLine parsed;
     const Outcome outcome = takeArguments(arguments, parsed);
     if (outcome == Outcome::UsageAndEnd) printUsage();
+    if (outcome == Outcome::Parsed) runDownloader(parsed, downloader.emplace());
+    closeAttempted = true;
+    if (downloader) downloader->close();
+    downloader.reset();
     shortcutsAttempted = true;
     writeShortcuts();
   } catch (const std::exception& failure) {
     const std::string message = failure.what();
-    // The exit sequence finishes first; a second failure in it is not reported.
-    if (!shortcutsAttempted) {
-      try {
-        writeShortcuts();
-      } catch (const std::exception&) {
-      }
+    // The exit sequence finishes first; a second failure in it is not
+    // reported, and nothing is attempted twice.
+    try {
+      if (downloader && !closeAttempted) downloader->close();
+    } catch (const std::exception&) {
+    }
+    downloader.reset();
+    try {
+      if (!shortcutsAttempted) writeShortcuts();
+    } catch (const std::exception&) {
     }
     logger().error("error on Tollbrook: {}", message);
     platform::console::printLine("error on Tollbrook: {}", message);

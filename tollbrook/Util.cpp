@@ -1,5 +1,6 @@
 #include "tollbrook/Util.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/format/Format.h"
@@ -7,6 +8,7 @@
 #include "tollbrook/BuildSettings.h"
 #include "tollbrook/Config.h"
 #include "vetch/sys/win32/SpecPath.h"
+#include "vetch/sys/win32/Windows.h"
 
 namespace tollbrook {
 
@@ -30,5 +32,29 @@ void writeShortcut(std::string_view url, std::string_view path) {
   if (platform::fs::exists(path)) return;
   platform::fs::writeFile(path, platform::format::format("[InternetShortcut]\r\nURL={}\r\nShowCommand=3", url));
 }
+
+void waitPumping(std::uint32_t milliseconds) {
+  const auto due = std::make_shared<bool>(false);
+  const auto setTimer = [&due](std::uint32_t delay) {
+    display().timerExec(delay, [due] {
+      *due = true;
+      wakeDisplay();
+    });
+  };
+  setTimer(milliseconds);
+  const DWORD start = GetTickCount();
+  for (DWORD elapsed; (elapsed = GetTickCount() - start) < milliseconds;) {
+    if (display().readAndDispatch()) continue;
+    // A timer can fire a tick before the counter shows the whole wait; a new
+    // one for the rest keeps the sleep from outlasting the wait.
+    if (*due) {
+      *due = false;
+      setTimer(milliseconds - elapsed);
+    }
+    display().sleep();
+  }
+}
+
+void wakeDisplay() { display().wake(); }
 
 }  // namespace tollbrook

@@ -1,0 +1,65 @@
+#pragma once
+// Everything of one run: its settings, the FTP session, the remote files
+// chosen for transfer and the count of files saved.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ftp/FileInfo.h"
+#include "platform/ftp/FtpClient.h"
+
+namespace tollbrook {
+
+class Downloader {
+ public:
+  Downloader() = default;
+  /// Closes the session if one is open, without reporting failures; `close`
+  /// is the form that reports them.
+  ~Downloader() = default;
+  Downloader(const Downloader&) = delete;
+  Downloader& operator=(const Downloader&) = delete;
+
+  /// Seconds that every wait for data on a data connection may last; one
+  /// value for the whole process.
+  inline static std::uint32_t timeout = 8;
+
+  bool test = false;
+  bool recurse = false;
+  bool overwrite = false;
+  std::vector<std::string> include;
+  std::vector<std::string> exclude;
+  /// Bounds in bytes, inclusive; -1 is no bound.
+  std::int64_t maxSize = -1;
+  std::int64_t minSize = -1;
+  /// Accepted and kept, but no run applies them.
+  std::int64_t modifiedBelow = std::numeric_limits<std::int64_t>::max();
+  std::int64_t modifiedAbove = std::numeric_limits<std::int64_t>::max();
+  std::string username;
+  std::string password;
+  std::string host;
+  std::int32_t port = 21;
+  /// "/" between folders, never a backslash.
+  std::string remotePath;
+  /// Backslash between folders, always ending with one.
+  std::string localPath;
+  bool passive = true;
+  std::vector<platform::ftp::FtpFileInfo> files;
+  std::uint32_t savedCount = 0;
+  std::unique_ptr<platform::ftp::FtpClient> connection;
+
+  /// Logs in and changes to the remote folder, with console lines for each
+  /// step; false (after saying why) when the session could not be opened.
+  bool connect();
+  /// Runs the whole job; true when files were found and handled.
+  bool download();
+  /// The settings on the console; the password only as a mask.
+  void printSettings() const;
+  /// Ends the session (QUIT) if one is open; a failure passes to the caller.
+  void close();
+};
+
+}  // namespace tollbrook
