@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ftp/Listing.h"
+#include "platform/ftp/PartFile.h"
 #include "platform/ftp/PassiveReply.h"
 
 namespace platform::ftp {
@@ -122,6 +123,13 @@ std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
     if (std::optional<FtpFileInfo> entry = parseListLine(line)) entries.push_back(std::move(*entry));
   });
   return entries;
+}
+
+void FtpClient::retrieve(std::string_view remotePath, std::string_view localPath) {
+  PartFile file(localPath);
+  runCommand("TYPE", "I", 200);
+  runDataCommand("RETR", remotePath, [&file](std::string_view block) { file.write(block); });
+  file.commit();
 }
 
 void FtpClient::close() {

@@ -65,6 +65,13 @@ class FtpClient {
   /// and only that listing counts. Any other failure ends the listing; a
   /// line longer than 64 KiB is one.
   std::vector<FtpFileInfo> list(std::string_view folder);
+  /// Receives the remote file in image type (TYPE I, then RETR) into the
+  /// local file (UTF-8 path), block by block. The data goes into a file of
+  /// its own beside the target (see PartFile), made before any command is
+  /// sent; it replaces the target only after the final reply confirmed the
+  /// transfer. On any failure the target is left as it was and no part file
+  /// remains; local failures read "<localPath>: <system text>".
+  void retrieve(std::string_view remotePath, std::string_view localPath);
   /// When connected: QUIT, await any reply, close the connection. Otherwise
   /// sends nothing.
   void close();

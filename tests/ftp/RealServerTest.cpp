@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::ftp::FtpClient;
+using platform::ftp::FtpError;
 using platform::ftp::FtpFileInfo;
 using platform::ftp::FtpFileType;
 using platform::ftp::kNoSize;
@@ -29,11 +30,12 @@ struct ServerCase {
   const char* name;
   const char* user;
   const char* password;
+  const char* missingFileText;  // the server's reply to RETR of a missing file
 };
 
 const ServerCase kServers[] = {
-    {ServerKind::Pyftpdlib, "pyftpdlib", "tester", "secret"},
-    {ServerKind::Vsftpd, "vsftpd", "anonymous", ""},
+    {ServerKind::Pyftpdlib, "pyftpdlib", "tester", "secret", "No such file or directory."},
+    {ServerKind::Vsftpd, "vsftpd", "anonymous", "", "Failed to open file."},
 };
 
 const std::string kNonAsciiName = "gr\xC3\xBC\xC3\x9F.txt";
@@ -108,6 +110,35 @@ TEST(RealServer, ListsNamesKindsAndSizes) {
                                                               {"sub", FtpFileType::Folder, kNoSize}}));
     EXPECT_EQ(entriesOf(client.list("sub")), (std::vector<Entry>{{"inner.txt", FtpFileType::File, 6}}));
     client.close();
+  }
+}
+
+TEST(RealServer, RetrievesByteIdenticalFilesAndFailsForAMissingOne) {
+  const RemoteTree tree;
+  for (const ServerCase& c : kServers) {
+    SCOPED_TRACE(c.name);
+    const FtpServer server(c.kind, tree.root.path());
+    const TempFolder local("ftp-real-get-");
+    const std::string nonAsciiLocal = "\xC3\xA4rger \xE6\x97\xA5\xE6\x9C\xAC.txt";
+    FtpClient client;
+    logIn(client, server, c);
+    client.retrieve("big.bin", local.path() + "big.bin");
+    client.retrieve("empty.txt", local.path() + "empty.txt");
+    std::string missingFailure = "(no failure)";
+    try {
+      client.retrieve("missing.txt", local.path() + "missing.txt");
+    } catch (const FtpError& failure) {
+      missingFailure = failure.message();
+    }
+    client.retrieve("sub/inner.txt", local.path() + "inner.txt");
+    client.retrieve(kNonAsciiName, local.path() + nonAsciiLocal);
+    client.close();
+    EXPECT_EQ(missingFailure, c.missingFileText);
+    EXPECT_TRUE(local.readFile("big.bin") == tree.big) << "big.bin differs";
+    EXPECT_EQ(local.readFile("empty.txt"), "");
+    EXPECT_EQ(local.readFile("inner.txt"), "inner\n");
+    EXPECT_EQ(local.readFile(nonAsciiLocal), kNonAsciiContent);
+    EXPECT_EQ(local.names(), (std::vector<std::string>{"big.bin", "empty.txt", "inner.txt", nonAsciiLocal}));
   }
 }
 
