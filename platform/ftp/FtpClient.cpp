@@ -1,7 +1,10 @@
 #include "platform/ftp/FtpClient.h"
 
+#include <optional>
 #include <utility>
 
+#include "platform/ftp/Listing.h"
+#include "platform/ftp/PartFile.h"
 #include "platform/ftp/PassiveReply.h"
 
 namespace platform::ftp {
@@ -10,6 +13,21 @@ namespace {
 
 constexpr int kBlockSize = 8192;
 constexpr const char* kDataTimeout = "CLIENT: Timeout when reading data";
+
+// Stops an MLSD listing at its first line that cannot be read.
+struct UnreadableMlsdLine {};
+
+// Runs the listing command and hands over each line as soon as it is complete.
+void receiveListing(FtpClient& client, std::string_view command, std::string_view folder,
+                    const ListingSplitter::LineHandler& onLine) {
+  ListingSplitter lines(onLine);
+  try {
+    client.runDataCommand(command, folder, [&lines](std::string_view block) { lines.feed(block); });
+    lines.finish();
+  } catch (const ListingLineTooLong& tooLong) {
+    throw FtpError("CLIENT: " + tooLong.message());
+  }
+}
 
 }  // namespace
 
@@ -84,6 +102,34 @@ void FtpClient::runDataCommand(std::string_view command, std::string_view argume
   data.reset();
   const Reply finish = awaitReply();
   if (finish.code != 226 && finish.code != 420) throw FtpError("Bad finish");
+}
+
+std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
+  std::vector<FtpFileInfo> entries;
+  try {
+    receiveListing(*this, "MLSD", folder, [&entries](std::string_view line) {
+      std::optional<FtpFileInfo> entry = parseMlsdLine(line);
+      if (!entry) throw UnreadableMlsdLine();
+      entries.push_back(std::move(*entry));
+    });
+    return entries;
+  } catch (const FtpTransferRefused&) {
+    // The server does not list with MLSD; every server knows LIST.
+  } catch (const UnreadableMlsdLine&) {
+    // The rest of the MLSD data is of no use: LIST replaces all of it.
+    entries.clear();
+  }
+  receiveListing(*this, "LIST", folder, [&entries](std::string_view line) {
+    if (std::optional<FtpFileInfo> entry = parseListLine(line)) entries.push_back(std::move(*entry));
+  });
+  return entries;
+}
+
+void FtpClient::retrieve(std::string_view remotePath, std::string_view localPath) {
+  PartFile file(localPath);
+  runCommand("TYPE", "I", 200);
+  runDataCommand("RETR", remotePath, [&file](std::string_view block) { file.write(block); });
+  file.commit();
 }
 
 void FtpClient::close() {

@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ftp/ControlConnection.h"
+#include "platform/ftp/FileInfo.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/ftp/Socket.h"
 
@@ -56,6 +58,20 @@ class FtpClient {
   /// read, so that the session stays in step.
   void runDataCommand(std::string_view command, std::string_view argument,
                       const std::function<void(std::string_view block)>& sink);
+  /// The entries of the folder (empty: the current one) in the server's
+  /// order, names as listed. MLSD first; when the server refuses that
+  /// transfer (FtpTransferRefused), or one of its lines cannot be read, the
+  /// folder is listed again with LIST, whose unreadable lines are dropped,
+  /// and only that listing counts. Any other failure ends the listing; a
+  /// line longer than 64 KiB is one.
+  std::vector<FtpFileInfo> list(std::string_view folder);
+  /// Receives the remote file in image type (TYPE I, then RETR) into the
+  /// local file (UTF-8 path), block by block. The data goes into a file of
+  /// its own beside the target (see PartFile), made before any command is
+  /// sent; it replaces the target only after the final reply confirmed the
+  /// transfer. On any failure the target is left as it was and no part file
+  /// remains; local failures read "<localPath>: <system text>".
+  void retrieve(std::string_view remotePath, std::string_view localPath);
   /// When connected: QUIT, await any reply, close the connection. Otherwise
   /// sends nothing.
   void close();

@@ -15,13 +15,6 @@ using namespace ftptest;
 using platform::ftp::FtpClient;
 using Lines = std::vector<std::string>;
 
-// Answers PASV with a data port on 127.0.0.1, naming `address` in the reply.
-void offerPassive(ScriptedSession& s, std::string_view address = "127.0.0.1") {
-  s.expect("PASV");
-  const std::uint16_t port = s.listenForData();
-  s.reply("227 Entering Passive Mode (" + passiveNumbers(address, port) + ").");
-}
-
 struct Received {
   std::string bytes;
   std::size_t blocks = 0;

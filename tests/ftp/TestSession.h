@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ScriptedFtpServer.h"
 #include "platform/ftp/FtpClient.h"
@@ -27,6 +29,13 @@ inline void logIn(platform::ftp::FtpClient& client, const ScriptedFtpServer& ser
 
 /// The server's side of logIn.
 inline void acceptLogIn(ScriptedSession& session) { session.logIn("anna", "secret"); }
+
+/// Answers PASV with a data port on 127.0.0.1, naming `address` in the reply.
+inline void offerPassive(ScriptedSession& session, std::string_view address = "127.0.0.1") {
+  session.expect("PASV");
+  const std::uint16_t port = session.listenForData();
+  session.reply("227 Entering Passive Mode (" + passiveNumbers(address, port) + ").");
+}
 
 /// The server's side of the client's close().
 inline void acceptQuit(ScriptedSession& session) {

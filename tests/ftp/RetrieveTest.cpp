@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSession.h"
+#include "platform/ftp/FtpClient.h"
+#include "tests/support/TempFolder.h"
+#include "vetch/core/Exception.h"
+#include "vetch/sys/win32/Windows.h"
+#include "vetch/sys/win32/Wrapper.h"
+#include "vetch/text/Unicode.h"
+
+namespace {
+
+using namespace ftptest;
+using platform::ftp::FtpClient;
+using testsupport::TempFolder;
+using vetch::sys::win32::systemMessage;
+using Names = std::vector<std::string>;
+
+const std::string kOldCopy = "old copy\r\n";
+
+std::string variedBytes(std::size_t count) {
+  std::string bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(i * 7 % 251);  // NUL, CR and LF among them
+  return bytes;
+}
+
+// The server's side up to the opening of the data transfer of RETR.
+void openRetrieval(ScriptedSession& s, const std::string& remotePath) {
+  s.expect("TYPE I");
+  s.reply("200 Type set to I");
+  offerPassive(s);
+  s.expect("RETR " + remotePath);
+  s.acceptData();
+  s.reply("150 Opening BINARY mode data connection");
+}
+
+Names sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isPartOf(const std::string& name, const std::string& target) { return name.starts_with(target + ".part-"); }
+
+TEST(Retrieve, ThePartFileTakesTheTargetsPlaceOnceTheTransferIsConfirmed) {
+  struct Case {
+    const char* name;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"varied bytes in many blocks", variedBytes(100000)},
+      {"nothing", ""},
+  };
+  for (const Case& c : cases) {
+    const TempFolder local("ftp-get-");
+    local.writeFile("a.bin", kOldCopy);
+    Names namesAtFirstCommand;
+    std::string targetBeforeFinalReply;
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+      acceptLogIn(s);
+      s.expect("TYPE I");
+      namesAtFirstCommand = local.names();
+      s.reply("200 Type set to I");
+      offerPassive(s);
+      s.expect("RETR dir/a.bin");
+      s.acceptData();
+      s.reply("150 Opening BINARY mode data connection");
+      s.sendData(c.data);
+      s.closeData();
+      targetBeforeFinalReply = local.readFile("a.bin").value_or("(none)");
+      s.reply("226 Transfer complete");
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    const Failure failure = failureOf([&] { client.retrieve("dir/a.bin", local.path() + "a.bin"); });
+    client.close();
+    EXPECT_EQ(failure.message, "(no failure)") << c.name;
+    EXPECT_TRUE(local.readFile("a.bin") == c.data) << c.name;
+    EXPECT_EQ(local.names(), Names{"a.bin"}) << c.name;
+    EXPECT_EQ(targetBeforeFinalReply, kOldCopy) << c.name;
+    ASSERT_EQ(namesAtFirstCommand.size(), 2u) << c.name << ": the local file is made before the first command";
+    EXPECT_EQ(namesAtFirstCommand[0], "a.bin") << c.name;
+    EXPECT_TRUE(isPartOf(namesAtFirstCommand[1], "a.bin")) << c.name << ": " << namesAtFirstCommand[1];
+    const ScriptResult result = server.finish();
+    EXPECT_EQ(result.failure, "") << c.name;
+    EXPECT_EQ(result.commands, (Names{"USER anna\r\n", "PASS secret\r\n", "TYPE I\r\n", "PASV\r\n",
+                                      "RETR dir/a.bin\r\n", "QUIT\r\n"}))
+        << c.name;
+  }
+}
+
+// Whatever fails, the old local copy stays byte for byte, no part file is
+// left, and the session stays in step.
+TEST(Retrieve, AFailedRetrievalLeavesTheOldCopyAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedSession&)> transfer;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"TYPE I refused",
+       [](ScriptedSession& s) {
+         s.expect("TYPE I");
+         s.reply("504 Type not supported");
+       },
+       "Type not supported"},
+      {"RETR refused",
+       [](ScriptedSession& s) {
+         s.expect("TYPE I");
+         s.reply("200 Type set to I");
+         offerPassive(s);
+         s.expect("RETR a.bin");
+         s.acceptData();
+         s.reply("550 a.bin: No such file or directory");
+         s.awaitDataClosed();
+       },
+       "a.bin: No such file or directory"},
+      {"data cut short",
+       [](ScriptedSession& s) {
+         openRetrieval(s, "a.bin");
+         s.sendData(variedBytes(20000));
+         s.closeData();
+         s.reply("426 Connection closed; transfer aborted");
+       },
+       "Bad finish"},
+      {"data stalls",
+       [](ScriptedSession& s) {
+         openRetrieval(s, "a.bin");
+         s.sendData(variedBytes(20000));
+         s.awaitDataClosed();
+         s.reply("426 Connection closed; transfer aborted");
+       },
+       "CLIENT: Timeout when reading data"},
+  };
+  for (const Case& c : cases) {
+    const TempFolder local("ftp-get-");
+    local.writeFile("a.bin", kOldCopy);
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      acceptLogIn(s);
+      c.transfer(s);
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    const Failure failure = failureOf([&] { client.retrieve("a.bin", local.path() + "a.bin"); });
+    client.close();
+    EXPECT_EQ(failure.message, c.failure) << c.name;
+    EXPECT_EQ(local.readFile("a.bin"), kOldCopy) << c.name;
+    EXPECT_EQ(local.names(), Names{"a.bin"}) << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
+  }
+}
+
+std::string conversionFailure(const std::string& text) {
+  try {
+    vetch::text::toUtf16(text);
+  } catch (const vetch::core::Exception& malformed) {
+    return malformed.message();
+  }
+  return "(converted)";
+}
+
+TEST(Retrieve, ALocalFileThatCannotBeMadeFailsBeforeAnyCommand) {
+  const TempFolder local("ftp-get-");
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing folder", local.path() + "missing\\a.bin", systemMessage(ERROR_PATH_NOT_FOUND)},
+      {"malformed UTF-8", local.path() + "a\xC3(.bin", conversionFailure("a\xC3(.bin")},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([](ScriptedSession& s) {
+      acceptLogIn(s);
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    const Failure failure = failureOf([&] { client.retrieve("a.bin", c.target); });
+    client.close();
+    EXPECT_EQ(failure.message, c.target + ": " + c.reason) << c.name;
+    EXPECT_EQ(local.names(), Names{}) << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
+  }
+}
+
+// The part file cannot take the place of a folder; it is deleted all the same.
+TEST(Retrieve, AFolderInTheTargetsPlaceFailsTheRetrievalAtTheEnd) {
+  const TempFolder local("ftp-get-");
+  local.makeFolder("a.bin");
+  local.writeFile("a.bin\\inside.txt", kOldCopy);
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    acceptLogIn(s);
+    openRetrieval(s, "a.bin");
+    s.sendData("new");
+    s.closeData();
+    s.reply("226 Transfer complete");
+    acceptQuit(s);
+  });
+  FtpClient client;
+  logIn(client, server);
+  const std::string target = local.path() + "a.bin";
+  const Failure failure = failureOf([&] { client.retrieve("a.bin", target); });
+  client.close();
+  EXPECT_EQ(failure.message, target + ": " + systemMessage(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(local.names(), Names{"a.bin"});
+  EXPECT_EQ(local.readFile("a.bin\\inside.txt"), kOldCopy);
+  EXPECT_EQ(server.finish().failure, "");
+}
+
+// Part files of this process's id can only be left by an earlier process
+// with the same id; the retrieval steps over them and leaves them be.
+TEST(Retrieve, LeftoverPartFilesAreSteppedOver) {
+  const TempFolder local("ftp-get-");
+  Names firstNames;
+  Names secondNames;
+  ScriptedFtpServer server([&](ScriptedSession& s) {
+    acceptLogIn(s);
+    for (Names* names : {&firstNames, &secondNames}) {
+      s.expect("TYPE I");
+      *names = local.names();
+      s.reply("200 Type set to I");
+      offerPassive(s);
+      s.expect("RETR a.bin");
+      s.acceptData();
+      s.reply("150 Opening BINARY mode data connection");
+      s.sendData("new");
+      s.closeData();
+      s.reply("226 Transfer complete");
+    }
+    acceptQuit(s);
+  });
+  FtpClient client;
+  logIn(client, server);
+  client.retrieve("a.bin", local.path() + "first.bin");
+  ASSERT_EQ(firstNames.size(), 1u);
+  // The first part file was "first.bin.part-<id>-<number>"; the next two
+  // numbers are taken for the second.
+  const std::string firstPart = firstNames[0];
+  ASSERT_TRUE(isPartOf(firstPart, "first.bin")) << firstPart;
+  const std::string firstStem = firstPart.substr(0, firstPart.rfind('-') + 1);
+  const unsigned long number = std::stoul(firstPart.substr(firstStem.size()));
+  const std::string secondStem = "second" + firstStem.substr(std::string_view("first").size());
+  const auto secondPart = [&](unsigned long step) { return secondStem + std::to_string(number + step); };
+  for (const unsigned long step : {1, 2}) local.writeFile(secondPart(step), kOldCopy);
+  client.retrieve("a.bin", local.path() + "second.bin");
+  client.close();
+  EXPECT_EQ(secondNames, sorted({"first.bin", secondPart(1), secondPart(2), secondPart(3)}));
+  EXPECT_EQ(local.names(), sorted({"first.bin", "second.bin", secondPart(1), secondPart(2)}));
+  for (const unsigned long step : {1, 2}) EXPECT_EQ(local.readFile(secondPart(step)), kOldCopy) << step;
+  EXPECT_EQ(local.readFile("second.bin"), "new");
+  EXPECT_EQ(server.finish().failure, "");
+}
+
+}  // namespace
