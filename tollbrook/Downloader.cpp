@@ -1,15 +1,46 @@
 #include "tollbrook/Downloader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <set>
 
 #include "platform/console/Console.h"
+#include "platform/fs/FileSystem.h"
+#include "platform/match/Pattern.h"
+#include "tollbrook/Config.h"
+#include "tollbrook/SafeNames.h"
 #include "tollbrook/Util.h"
+#include "vetch/core/Exception.h"
 
 namespace tollbrook {
 namespace {
 
 using platform::console::printLine;
+using platform::ftp::FtpFileInfo;
+using platform::ftp::FtpFileType;
+
+// Local folders made or found present during this process.
+std::set<std::string> createdFolders;
+
+// A server whose folders lead back into themselves must not walk forever.
+constexpr size_t kMaxDepth = 64;
+
+size_t depthOf(std::string_view folder) {
+  return folder.empty() ? 0 : 1 + std::count(folder.begin(), folder.end(), '/');
+}
+
+std::string_view trimmed(std::string_view pattern) {
+  constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
+  const size_t first = pattern.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) return {};
+  return pattern.substr(first, pattern.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [name](const std::string& pattern) { return platform::match::matchesPattern(name, trimmed(pattern)); });
+}
 
 std::string listText(const std::vector<std::string>& patterns) {
   std::string text = "[";
@@ -51,7 +82,100 @@ bool Downloader::connect() {
   }
 }
 
-bool Downloader::download() { return connect(); }
+bool Downloader::accepts(FtpFileInfo entry) const {
+  try {
+    if (!include.empty() && !matchesAny(entry.name, include)) return false;
+    if (matchesAny(entry.name, exclude)) return false;
+    if (entry.hasSize()) {
+      if (minSize != -1 && static_cast<std::uint64_t>(minSize) > entry.size) return false;
+      if (maxSize != -1 && static_cast<std::uint64_t>(maxSize) < entry.size) return false;
+    }
+    return true;
+  } catch (const std::exception& failure) {
+    printLine("filter catch {}, name: {}", failure.what(), entry.name);
+    return false;
+  }
+}
+
+void Downloader::collect(const std::string& folder) {
+  for (FtpFileInfo& entry : connection->list(folder)) {
+    if (entry.type != FtpFileType::File && entry.type != FtpFileType::Folder) continue;
+    if (!isSafeName(entry.name)) {
+      printLine("Unsafe name, ignored: {}", printableName(entry.name));
+      continue;
+    }
+    if (!folder.empty()) entry.name = folder + "/" + entry.name;
+    if (entry.type == FtpFileType::Folder) {
+      if (!recurse) continue;
+      if (depthOf(entry.name) > kMaxDepth) {
+        printLine("Too deep, not entered: {}", entry.name);
+        continue;
+      }
+      collect(entry.name);
+    } else if (accepts(entry)) {
+      printLine("Found: {}", entry.name);
+      files.push_back(std::move(entry));
+    }
+  }
+}
+
+bool Downloader::download() {
+  try {
+    if (!connect()) return false;
+    collect("");
+    if (files.empty()) {
+      printLine("No files matched on remote server: {}", remotePath);
+      return false;
+    }
+    if (test) return true;
+    for (const FtpFileInfo& entry : files) {
+      std::string localFile = localPath + entry.name;
+      std::replace(localFile.begin() + localPath.size(), localFile.end(), '/', '\\');
+      if (!overwrite && entry.hasSize() && platform::fs::fileSize(localFile) == entry.size) {
+        printLine("Same size, ignored: {}", entry.name);
+        continue;
+      }
+      try {
+        createPath(localFile);
+      } catch (const std::exception& failure) {
+        printLine("Error: {}", failure.what());
+        continue;
+      }
+      printLine("Downloading {} ...", entry.name);
+      try {
+        connection->retrieve(entry.name, localFile);
+        ++savedCount;
+      } catch (const std::exception& failure) {
+        printLine("Download {} failed: {}", entry.name, failure.what());
+      }
+    }
+    return true;
+  } catch (const std::exception& failure) {
+    printLine("Download catch {}, remotePath {}", failure.what(), remotePath);
+    logger().error("Download catch {}, remotePath {}", failure.what(), remotePath);
+    printSettings();
+    return false;
+  }
+}
+
+void Downloader::createPath(const std::string& localFile) {
+  for (size_t separator = localFile.find('\\'); separator != std::string::npos;
+       separator = localFile.find('\\', separator + 1)) {
+    const std::string folder = localFile.substr(0, separator);
+    if (!createdFolders.contains(folder)) makeFolder(folder);
+  }
+}
+
+void Downloader::makeFolder(const std::string& folder) {
+  if (!folder.empty()) {
+    if (!platform::fs::exists(folder)) {
+      platform::fs::createFolder(folder);
+    } else if (!platform::fs::isFolder(folder)) {
+      throw vetch::core::Exception("Path.createPath :: file/folder conflict: " + folder);
+    }
+  }
+  createdFolders.insert(folder);
+}
 
 void Downloader::printSettings() const {
   printLine(

@@ -51,15 +51,29 @@ class Downloader {
   std::uint32_t savedCount = 0;
   std::unique_ptr<platform::ftp::FtpClient> connection;
 
+  /// Whether a file entry (its name the path relative to the remote folder)
+  /// passes the include and exclude patterns and the size bounds.
+  bool accepts(platform::ftp::FtpFileInfo entry) const;
+  /// Lists the folder (relative to the remote folder; empty for itself),
+  /// appends the accepted files to `files` and, when recursing, walks the
+  /// sub-folders depth first. A failed listing passes to the caller.
+  void collect(const std::string& folder);
   /// Logs in and changes to the remote folder, with console lines for each
   /// step; false (after saying why) when the session could not be opened.
   bool connect();
-  /// Runs the whole job; true when files were found and handled.
+  /// Runs the whole job: session, walk, then each file skipped, or its
+  /// folders made and the file transferred. True when files were found and
+  /// handled (a failed file does not fail the run).
   bool download();
+  /// Makes every missing folder on the way to the local file.
+  void createPath(const std::string& localFile);
   /// The settings on the console; the password only as a mask.
   void printSettings() const;
   /// Ends the session (QUIT) if one is open; a failure passes to the caller.
   void close();
+  /// Makes one folder unless it is there; fails when a non-folder is in the
+  /// way. Folders made or found are remembered for the whole process.
+  void makeFolder(const std::string& folder);
 };
 
 }  // namespace tollbrook
