@@ -87,18 +87,25 @@ std::string ControlConnection::receiveLine(Clock::time_point end) {
 }
 
 void ControlConnection::receiveMore(Clock::time_point end) {
-  const auto left = std::chrono::ceil<std::chrono::microseconds>(end - Clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
   if (left.count() <= 0) fail("CLIENT: Timeout when reading reply");
-  timeval wait{static_cast<long>(left.count() / 1000000), static_cast<long>(left.count() % 1000000)};
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(socket_.get(), &readable);
-  const int ready = select(0, &readable, nullptr, nullptr, &wait);
-  if (ready == SOCKET_ERROR) fail(socketErrorText(WSAGetLastError()));
-  if (ready == 0) fail("CLIENT: Timeout when reading reply");
+  // The bound lives in the socket, so a reply that comes at once costs one
+  // recv(); it is set anew only when the time left differs from it, that
+  // is within a slow reply and at the first reply after one.
+  if (left != receiveBound_) {
+    try {
+      setReceiveTimeout(socket_.get(), left);
+    } catch (const FtpError& failure) {
+      fail(failure.message());
+    }
+    receiveBound_ = left;
+  }
   char chunk[kReceiveChunk];
   const int received = recv(socket_.get(), chunk, sizeof chunk, 0);
-  if (received == SOCKET_ERROR) fail(socketErrorText(WSAGetLastError()));
+  if (received == SOCKET_ERROR) {
+    const int error = WSAGetLastError();
+    fail(error == WSAETIMEDOUT ? "CLIENT: Timeout when reading reply" : socketErrorText(error));
+  }
   if (received == 0) fail("CLIENT: Connection closed by the server");
   pending_.append(chunk, static_cast<std::size_t>(received));
 }

@@ -38,6 +38,7 @@ class ControlConnection {
   void close() {
     socket_.reset();
     pending_.clear();
+    receiveBound_ = std::chrono::milliseconds(0);
   }
 
  private:
@@ -49,6 +50,8 @@ class ControlConnection {
 
   Socket socket_;
   std::string pending_;  // received bytes not yet handed out as lines
+  // The receive time-out now set on the socket; 0 before the first.
+  std::chrono::milliseconds receiveBound_{0};
 };
 
 }  // namespace platform::ftp
