@@ -96,4 +96,10 @@ class ScriptedFtpServer {
 /// "h1,h2,h3,h4,p1,p2" of a PASV reply for that address and port.
 std::string passiveNumbers(std::string_view address, std::uint16_t port);
 
+/// Answers PASV with a data port on 127.0.0.1, naming `address` in the reply.
+void offerPassive(ScriptedSession& session, std::string_view address = "127.0.0.1");
+
+/// The server's side of a client's close: QUIT, 221, then the client hangs up.
+void acceptQuit(ScriptedSession& session);
+
 }  // namespace ftptest

@@ -1,4 +1,4 @@
-#include "ScriptedFtpServer.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -203,6 +203,18 @@ std::string passiveNumbers(std::string_view address, std::uint16_t port) {
   std::string numbers(address);
   std::replace(numbers.begin(), numbers.end(), '.', ',');
   return numbers + ',' + std::to_string(port / 256) + ',' + std::to_string(port % 256);
+}
+
+void offerPassive(ScriptedSession& session, std::string_view address) {
+  session.expect("PASV");
+  const std::uint16_t port = session.listenForData();
+  session.reply("227 Entering Passive Mode (" + passiveNumbers(address, port) + ").");
+}
+
+void acceptQuit(ScriptedSession& session) {
+  session.expect("QUIT");
+  session.reply("221 Goodbye");
+  session.awaitClosed();
 }
 
 }  // namespace ftptest
