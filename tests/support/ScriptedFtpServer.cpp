@@ -90,6 +90,12 @@ void ScriptedSession::expect(std::string_view command) {
   if (line != std::string(command) + "\r\n") broken("expected " + std::string(command) + ", got " + line);
 }
 
+std::string ScriptedSession::nextCommand() {
+  std::string line = receiveLine();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 void ScriptedSession::logIn(std::string_view user, std::string_view password) {
   reply("220 Scripted server ready");
   expect("USER " + std::string(user));

@@ -32,6 +32,8 @@ class ScriptedSession {
   void send(std::string_view bytes);
   /// Reads the next command line, which must be `command` plus CR LF.
   void expect(std::string_view command);
+  /// Reads the next command line and gives it without its line end.
+  std::string nextCommand();
   /// Greets with 220 and accepts USER and PASS with the given texts.
   void logIn(std::string_view user, std::string_view password);
   /// Sends nothing until the client closes the control connection; a
