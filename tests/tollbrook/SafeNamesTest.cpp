@@ -54,6 +54,8 @@ TEST(SafeNames, WhatALocalFileMayBeNamedAndHowANameIsShown) {
       {"com9.log", false, "com9.log"},
       {"LPT1", false, "LPT1"},
       {"lpt9.x", false, "lpt9.x"},
+      {"NUL .txt", false, "NUL .txt"},
+      {"com1   .log", false, "com1   .log"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tollbrook::isSafeName(c.name), c.safe) << ::testing::PrintToString(c.name);

@@ -319,6 +319,7 @@ TEST(HostileServer, UnsafeNamesAreNamedAndPassedOver) {
       {"file", "nul", "nul"},
       {"file", "COM1", "COM1"},
       {"file", "lpt9.log", "lpt9.log"},
+      {"file", "nul .txt", "nul .txt"},
   };
   std::string listing = "type=file;size=2; ok.txt\r\n";
   Lines output = kOpeningLines;
