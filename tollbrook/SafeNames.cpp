@@ -12,9 +12,11 @@ bool isControlByte(char byte) {
   return value < 0x20 || value == 0x7F;
 }
 
-// Windows opens the device whatever extension follows its name.
+// Windows opens the device whatever extension follows its name, and drops
+// blanks before the extension: "NUL .txt" is NUL too.
 bool isDeviceName(std::string_view name) {
   std::string base(name.substr(0, name.find('.')));
+  base.erase(base.find_last_not_of(' ') + 1);
   std::transform(base.begin(), base.end(), base.begin(), [](char c) { return char(std::toupper((unsigned char)c)); });
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
   return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "ScriptedFtpServer.h"
 #include "platform/ftp/FtpClient.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 namespace ftptest {
 
@@ -29,20 +29,6 @@ inline void logIn(platform::ftp::FtpClient& client, const ScriptedFtpServer& ser
 
 /// The server's side of logIn.
 inline void acceptLogIn(ScriptedSession& session) { session.logIn("anna", "secret"); }
-
-/// Answers PASV with a data port on 127.0.0.1, naming `address` in the reply.
-inline void offerPassive(ScriptedSession& session, std::string_view address = "127.0.0.1") {
-  session.expect("PASV");
-  const std::uint16_t port = session.listenForData();
-  session.reply("227 Entering Passive Mode (" + passiveNumbers(address, port) + ").");
-}
-
-/// The server's side of the client's close().
-inline void acceptQuit(ScriptedSession& session) {
-  session.expect("QUIT");
-  session.reply("221 Goodbye");
-  session.awaitClosed();
-}
 
 struct Failure {
   std::string message;   // "(no failure)" when the action succeeded

@@ -110,9 +110,10 @@ void TempFolder::makeFolder(std::string_view name) const {
   if (!CreateDirectoryW(toUtf16(path).c_str(), nullptr)) throw lastError("Cannot create the folder", path);
 }
 
-std::vector<std::string> TempFolder::names() const {
+std::vector<std::string> TempFolder::names(std::string_view subFolder) const {
   std::vector<std::string> names;
-  forEachEntry(path_, [&](const std::string& name, DWORD) { names.push_back(name); });
+  const std::string folder = subFolder.empty() ? path_ : path_ + std::string(subFolder) + "\\";
+  forEachEntry(folder, [&](const std::string& name, DWORD) { names.push_back(name); });
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -29,8 +29,9 @@ class TempFolder {
   void writeFile(std::string_view name, std::string_view bytes) const;
   /// Creates a folder; throws vetch::core::Exception on failure.
   void makeFolder(std::string_view name) const;
-  /// The names of the files and folders directly in the folder, sorted.
-  std::vector<std::string> names() const;
+  /// The names of the files and folders directly in the folder, or in the
+  /// sub-folder given, sorted.
+  std::vector<std::string> names(std::string_view subFolder = {}) const;
 
  private:
   std::string path_;

@@ -1,4 +1,4 @@
-#include "ScriptedFtpServer.h"
+#include "tests/support/ScriptedFtpServer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -88,6 +88,12 @@ void ScriptedSession::send(std::string_view bytes) { sendBytes(control_.get(), b
 void ScriptedSession::expect(std::string_view command) {
   const std::string line = receiveLine();
   if (line != std::string(command) + "\r\n") broken("expected " + std::string(command) + ", got " + line);
+}
+
+std::string ScriptedSession::nextCommand() {
+  std::string line = receiveLine();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
 }
 
 void ScriptedSession::logIn(std::string_view user, std::string_view password) {
@@ -203,6 +209,18 @@ std::string passiveNumbers(std::string_view address, std::uint16_t port) {
   std::string numbers(address);
   std::replace(numbers.begin(), numbers.end(), '.', ',');
   return numbers + ',' + std::to_string(port / 256) + ',' + std::to_string(port % 256);
+}
+
+void offerPassive(ScriptedSession& session, std::string_view address) {
+  session.expect("PASV");
+  const std::uint16_t port = session.listenForData();
+  session.reply("227 Entering Passive Mode (" + passiveNumbers(address, port) + ").");
+}
+
+void acceptQuit(ScriptedSession& session) {
+  session.expect("QUIT");
+  session.reply("221 Goodbye");
+  session.awaitClosed();
 }
 
 }  // namespace ftptest

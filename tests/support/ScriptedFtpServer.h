@@ -32,6 +32,8 @@ class ScriptedSession {
   void send(std::string_view bytes);
   /// Reads the next command line, which must be `command` plus CR LF.
   void expect(std::string_view command);
+  /// Reads the next command line and gives it without its line end.
+  std::string nextCommand();
   /// Greets with 220 and accepts USER and PASS with the given texts.
   void logIn(std::string_view user, std::string_view password);
   /// Sends nothing until the client closes the control connection; a
@@ -95,5 +97,11 @@ class ScriptedFtpServer {
 
 /// "h1,h2,h3,h4,p1,p2" of a PASV reply for that address and port.
 std::string passiveNumbers(std::string_view address, std::uint16_t port);
+
+/// Answers PASV with a data port on 127.0.0.1, naming `address` in the reply.
+void offerPassive(ScriptedSession& session, std::string_view address = "127.0.0.1");
+
+/// The server's side of a client's close: QUIT, 221, then the client hangs up.
+void acceptQuit(ScriptedSession& session);
 
 }  // namespace ftptest

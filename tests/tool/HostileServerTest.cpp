@@ -1,0 +1,510 @@
+// The tool against a scripted FTP server that does what real servers will
+// not do on demand: hang up, stall, refuse, send odd listings and names,
+// lead into itself, never end a line, or name another host for data.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/tool/ToolRuns.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ftptest::acceptQuit;
+using ftptest::offerPassive;
+using ftptest::ScriptedFtpServer;
+using ftptest::ScriptedSession;
+using ftptest::ScriptResult;
+using testsupport::BoxSeen;
+using testsupport::RunResult;
+using testsupport::TempFolder;
+using testsupport::ToolFolder;
+using tooltest::lines;
+using tooltest::LogRecord;
+using tooltest::logRecords;
+using Lines = std::vector<std::string>;
+using Script = std::function<void(ScriptedSession&)>;
+
+const Lines kOpeningLines = {"Connecting 127.0.0.1 ...", "Connected to 127.0.0.1", "cd /pub"};
+const Lines kOpeningCommands = {"USER anna", "PASS secret", "CWD /pub"};
+
+template <typename T>
+std::vector<T> concat(std::vector<T> first, const std::vector<T>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The server's side of the tool's log-in and change to /pub.
+void openSession(ScriptedSession& s) {
+  s.logIn("anna", "secret");
+  s.expect("CWD /pub");
+  s.reply("250 Folder changed");
+}
+
+// One listing: PASV, the command, the data, the final reply.
+void serveListing(ScriptedSession& s, std::string_view command, std::string_view data,
+                  std::string_view passiveAddress = "127.0.0.1") {
+  offerPassive(s, passiveAddress);
+  s.expect(command);
+  s.reply("150 Here comes the listing");
+  s.acceptData();
+  s.sendData(data);
+  s.closeData();
+  s.reply("226 Listing sent");
+}
+
+// TYPE I, PASV and RETR, up to the open data connection.
+void startRetrieval(ScriptedSession& s, std::string_view name, std::string_view passiveAddress = "127.0.0.1") {
+  s.expect("TYPE I");
+  s.reply("200 Binary it is");
+  offerPassive(s, passiveAddress);
+  s.expect("RETR " + std::string(name));
+  s.reply("150 Here comes the file");
+  s.acceptData();
+}
+
+void serveFile(ScriptedSession& s, std::string_view name, std::string_view bytes,
+               std::string_view passiveAddress = "127.0.0.1") {
+  startRetrieval(s, name, passiveAddress);
+  s.sendData(bytes);
+  s.closeData();
+  s.reply("226 File sent");
+}
+
+// The commands the server received, each with its CR LF, as one text.
+std::string received(const ScriptResult& result) {
+  std::string joined;
+  for (const std::string& command : result.commands) joined += command;
+  return joined;
+}
+
+// The tool in a folder of its own, mirroring /pub into the folder "local" of
+// another temporary folder, so that anything written beside it shows.
+class Mirror {
+ public:
+  Mirror() { outer_.makeFolder("local"); }
+
+  RunResult run(const ScriptedFtpServer& server, const Lines& more = {}, std::chrono::milliseconds limit = 20s) const {
+    const Lines arguments = {"--host=127.0.0.1", "--port=" + std::to_string(server.port()),
+                             "--username=anna",  "--password=secret",
+                             "--remote=/pub",    "--local=" + local()};
+    return tool_.run(concat(arguments, more), limit);
+  }
+  std::string local() const { return outer_.path() + "local\\"; }
+  std::optional<std::string> localFile(std::string_view name) const {
+    return outer_.readFile("local\\" + std::string(name));
+  }
+  void writeLocalFile(std::string_view name, std::string_view bytes) const {
+    outer_.writeFile("local\\" + std::string(name), bytes);
+  }
+  Lines localNames() const { return outer_.names("local"); }
+  const TempFolder& outer() const { return outer_; }
+  const ToolFolder& tool() const { return tool_; }
+
+  // The settings dump of a run of this mirror, without the console's line end.
+  std::string dump(std::uint16_t port, const std::string& timeout, bool recurse) const {
+    return "host: '127.0.0.1'\nport: '" + std::to_string(port) +
+           "' \nusername: 'anna'\npassword: '********'\nremotePath: '/pub'\nlocalPath: '" + local() +
+           "'\npassive: 'true'\ntimeout: '" + timeout + "'\nrecurse: '" + (recurse ? "true" : "false") +
+           "'        \ninclude: '[]'\nexclude: '[]'\ntest: 'false'\n";
+  }
+
+ private:
+  TempFolder outer_{"mirror-"};
+  ToolFolder tool_{testsupport::tollbrookExePath()};
+};
+
+// Whatever the server answers to QUIT, the session is over; only a failure
+// to hear any answer fails the run, reported after the exit sequence.
+TEST(HostileServer, QuitEndsTheSessionWhateverTheAnswer) {
+  struct Case {
+    const char* name;
+    Script answer;
+    std::string failure;  // empty: the run ends as it would anyway
+  };
+  const Case cases[] = {
+      {"221",
+       [](ScriptedSession& s) {
+         s.reply("221 Goodbye");
+         s.awaitClosed();
+       },
+       ""},
+      {"rejected",
+       [](ScriptedSession& s) {
+         s.reply("500 no");
+         s.awaitClosed();
+       },
+       ""},
+      {"no code",
+       [](ScriptedSession& s) {
+         s.reply("Goodbye");
+         s.awaitClosed();
+       },
+       "CLIENT: Malformed reply"},
+      {"hung up without a word", [](ScriptedSession&) {}, "CLIENT: Connection closed by the server"},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      openSession(s);
+      serveListing(s, "MLSD", "type=file;size=5; a.txt\r\n");
+      serveFile(s, "a.txt", "alpha");
+      s.expect("QUIT");
+      c.answer(s);
+    });
+    const Mirror mirror;
+    const RunResult run = mirror.run(server);
+    const std::string saved = "1 files saved to " + mirror.local();
+    Lines output = concat(kOpeningLines, {"Found: a.txt", "Downloading a.txt ...", saved});
+    std::vector<LogRecord> records = {{"Info", saved}};
+    std::vector<BoxSeen> boxes;
+    if (!c.failure.empty()) {
+      output = concat(output, {"error on Tollbrook: " + c.failure, c.failure});
+      records = concat(records, {{"Error", "error on Tollbrook: " + c.failure}, {"Error", c.failure}});
+      boxes = {{"main Error", c.failure}};
+    }
+    EXPECT_EQ(run.output, lines(output)) << c.name;
+    EXPECT_EQ(logRecords(mirror.tool()), records) << c.name;
+    EXPECT_EQ(run.boxes, boxes) << c.name;
+    EXPECT_EQ(run.exitCode, 0u) << c.name;
+    EXPECT_TRUE(mirror.tool().readFile("Home.url").has_value()) << c.name;
+    EXPECT_EQ(mirror.localFile("a.txt"), "alpha") << c.name;
+    const ScriptResult result = server.finish();
+    EXPECT_EQ(result.failure, "") << c.name;
+    EXPECT_EQ(received(result),
+              lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR a.txt", "QUIT"})))
+        << c.name;
+  }
+}
+
+TEST(HostileServer, AnInvalidOptionContactsNoServer) {
+  ScriptedFtpServer server([](ScriptedSession&) {});
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--size=x12a"});
+  EXPECT_EQ(run.output, "Invalid size value: x12a\r\n");
+  EXPECT_EQ(run.boxes, (std::vector<BoxSeen>{{"Arguments parse error", "Invalid size value: x12a"}}));
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "no control connection came");
+  EXPECT_TRUE(result.commands.empty());
+}
+
+TEST(HostileServer, TimeOutZeroFailsTheFirstListingAtOnce) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    offerPassive(s);
+    s.expect("MLSD");
+    s.reply("150 Here comes the listing");
+    s.acceptData();
+    s.awaitDataClosed();
+    s.reply("426 Transfer aborted");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=0"});
+  const std::string caught = "Download catch CLIENT: Timeout when reading data, remotePath /pub";
+  EXPECT_EQ(run.output,
+            lines(concat(kOpeningLines, {caught, mirror.dump(server.port(), "0", false), "download failed: /pub"})));
+  EXPECT_EQ(logRecords(mirror.tool()), (std::vector<LogRecord>{{"Error", caught}, {"Error", "download failed: /pub"}}));
+  EXPECT_TRUE(run.boxes.empty());
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result), lines(concat(kOpeningCommands, {"PASV", "MLSD", "QUIT"})));
+}
+
+TEST(HostileServer, AFailedSubFolderListingEndsTheRunBeforeAnyTransfer) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", "type=file;size=5; a.txt\r\ntype=dir; sub\r\n");
+    offerPassive(s);
+    s.expect("MLSD sub");
+    s.reply("451 Cannot list");
+    offerPassive(s);
+    s.expect("LIST sub");
+    s.reply("451 Cannot list");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=1"});
+  const std::string caught = "Download catch Cannot list, remotePath /pub";
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: a.txt", caught, mirror.dump(server.port(), "1", true),
+                                                     "download failed: /pub"})));
+  EXPECT_EQ(logRecords(mirror.tool()), (std::vector<LogRecord>{{"Error", caught}, {"Error", "download failed: /pub"}}));
+  EXPECT_TRUE(mirror.localNames().empty());
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result),
+            lines(concat(kOpeningCommands, {"PASV", "MLSD", "PASV", "MLSD sub", "PASV", "LIST sub", "QUIT"})));
+}
+
+TEST(HostileServer, RefusedMlsdFallsBackToADosFormList) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    for (const std::string folder : {"", "sub"}) {
+      const std::string argument = folder.empty() ? "" : " " + folder;
+      offerPassive(s);
+      s.expect("MLSD" + argument);
+      s.reply("500 Unknown command.");
+      serveListing(s, "LIST" + argument,
+                   folder.empty() ? "01-31-08  09:15PM       <DIR>          sub\r\n"
+                                    "01-31-08  09:15PM                    5 a.txt\r\n"
+                                  : "02-29-24  11:59AM                    4 b.txt\r\n");
+    }
+    serveFile(s, "sub/b.txt", "beta");
+    serveFile(s, "a.txt", "alpha");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: sub/b.txt", "Found: a.txt", "Downloading sub/b.txt ...",
+                                                     "Downloading a.txt ...", "2 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localFile("sub\\b.txt"), "beta");
+  EXPECT_EQ(mirror.localFile("a.txt"), "alpha");
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result), lines(concat(kOpeningCommands, {"PASV", "MLSD", "PASV", "LIST", "PASV", "MLSD sub",
+                                                              "PASV", "LIST sub", "TYPE I", "PASV", "RETR sub/b.txt",
+                                                              "TYPE I", "PASV", "RETR a.txt", "QUIT"})));
+}
+
+TEST(HostileServer, AnUnreadableMlsdLineMakesListTheOnlyListing) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", "type=file;size=5; a.txt\r\nunreadable\r\ntype=file;size=5; b.txt\r\n");
+    serveListing(s, "LIST", "-rw-r--r-- 1 owner group 5 Jan 31 09:15 c.txt\r\n");
+    serveFile(s, "c.txt", "gamma");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines,
+                                     {"Found: c.txt", "Downloading c.txt ...", "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localNames(), Lines{"c.txt"});
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result),
+            lines(concat(kOpeningCommands, {"PASV", "MLSD", "PASV", "LIST", "TYPE I", "PASV", "RETR c.txt", "QUIT"})));
+}
+
+// Folders among them would be walked into, were they not refused.
+TEST(HostileServer, UnsafeNamesAreNamedAndPassedOver) {
+  const struct {
+    const char* type;
+    std::string name;
+    std::string shown;
+  } unsafe[] = {
+      {"dir", ".", "."},
+      {"dir", "..", ".."},
+      {"file", "a/b.txt", "a/b.txt"},
+      {"dir", "../up", "../up"},
+      {"file", "..\\evil.txt", "..\\evil.txt"},
+      {"file", "c:evil.txt", "c:evil.txt"},
+      {"file", "bell\x07.txt", "bell\\x07.txt"},
+      {"file", "tab\there", "tab\\x09here"},
+      {"file", "cr\rRETR x", "cr\\x0DRETR x"},
+      {"file", "unit\x1F", "unit\\x1F"},
+      {"file", "del\x7F.txt", "del\\x7F.txt"},
+      {"file", "trail.", "trail."},
+      {"file", "blank ", "blank "},
+      {"dir", "CON", "CON"},
+      {"file", "prn.txt", "prn.txt"},
+      {"file", "Aux.tar.gz", "Aux.tar.gz"},
+      {"file", "nul", "nul"},
+      {"file", "COM1", "COM1"},
+      {"file", "lpt9.log", "lpt9.log"},
+      {"file", "nul .txt", "nul .txt"},
+  };
+  std::string listing = "type=file;size=2; ok.txt\r\n";
+  Lines output = kOpeningLines;
+  for (const auto& entry : unsafe) {
+    listing += std::string("type=") + entry.type + "; " + entry.name + "\r\n";
+    output.push_back("Unsafe name, ignored: " + entry.shown);
+  }
+  ScriptedFtpServer server([&listing](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", listing);
+    serveFile(s, "ok.txt", "ok");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=1"});
+  output.insert(output.begin() + kOpeningLines.size(), "Found: ok.txt");
+  EXPECT_EQ(run.output, lines(concat(output, {"Downloading ok.txt ...", "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localNames(), Lines{"ok.txt"});
+  EXPECT_EQ(mirror.outer().names(), Lines{"local"});
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result),
+            lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR ok.txt", "QUIT"})));
+}
+
+// A broken transfer fails that file only, and the copy from an earlier run
+// stays as it was; the next file still comes.
+TEST(HostileServer, ACutTransferKeepsTheOldCopy) {
+  struct Case {
+    const char* name;
+    Script cut;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"closed early",
+       [](ScriptedSession& s) {
+         s.closeData();
+         s.reply("426 Connection closed; transfer aborted.");
+       },
+       "Bad finish"},
+      {"stalled past the time-out",
+       [](ScriptedSession& s) {
+         s.awaitDataClosed();
+         s.reply("426 Connection closed; transfer aborted.");
+       },
+       "CLIENT: Timeout when reading data"},
+  };
+  const std::string old = "old copy";
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      openSession(s);
+      serveListing(s, "MLSD", "type=file;size=10000; a.txt\r\ntype=file;size=3; b.txt\r\n");
+      startRetrieval(s, "a.txt");
+      s.sendData(std::string(4000, 'n'));
+      c.cut(s);
+      serveFile(s, "b.txt", "new");
+      acceptQuit(s);
+    });
+    const Mirror mirror;
+    mirror.writeLocalFile("a.txt", old);
+    const RunResult run = mirror.run(server, {"--timeout=1"});
+    EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: a.txt", "Found: b.txt", "Downloading a.txt ...",
+                                                       "Download a.txt failed: " + c.failure, "Downloading b.txt ...",
+                                                       "1 files saved to " + mirror.local()})))
+        << c.name;
+    EXPECT_EQ(mirror.localFile("a.txt"), old) << c.name;
+    EXPECT_EQ(mirror.localFile("b.txt"), "new") << c.name;
+    EXPECT_EQ(mirror.localNames(), (Lines{"a.txt", "b.txt"})) << c.name;
+    const ScriptResult result = server.finish();
+    EXPECT_EQ(result.failure, "") << c.name;
+  }
+}
+
+// Every folder "x" lists a folder "x" again, as a link to itself would.
+TEST(HostileServer, AFolderThatHoldsItselfEndsAtTheDepthBound) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    // Bounded even if the tool's walk were not.
+    for (int listing = 0; listing < 200; ++listing) {
+      std::string command = s.nextCommand();
+      if (command == "QUIT") {
+        s.reply("221 Goodbye");
+        s.awaitClosed();
+        return;
+      }
+      if (command != "PASV") throw std::runtime_error("expected PASV or QUIT, got " + command);
+      const std::uint16_t port = s.listenForData();
+      s.reply("227 Entering Passive Mode (" + ftptest::passiveNumbers("127.0.0.1", port) + ").");
+      command = s.nextCommand();
+      if (!command.starts_with("MLSD")) throw std::runtime_error("expected MLSD, got " + command);
+      s.reply("150 Here comes the listing");
+      s.acceptData();
+      s.sendData("type=dir; x\r\n");
+      s.closeData();
+      s.reply("226 Listing sent");
+    }
+    throw std::runtime_error("the walk went on for 200 listings");
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=1"});
+  std::string deepest = "x";
+  for (int depth = 2; depth <= 64; ++depth) deepest += "/x";
+  EXPECT_EQ(run.output,
+            lines(concat(kOpeningLines, {"Too deep, not entered: " + deepest + "/x",
+                                         "No files matched on remote server: /pub", "download failed: /pub"})));
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  // The first listing is of the remote folder, the last of the folder 64 levels below it.
+  Lines listings;
+  for (const std::string& command : result.commands) {
+    if (command.starts_with("MLSD")) listings.push_back(command);
+  }
+  EXPECT_EQ(listings.size(), 65u);
+  EXPECT_EQ(listings.front(), "MLSD\r\n");
+  EXPECT_EQ(listings.back(), "MLSD " + deepest + "\r\n");
+  EXPECT_EQ(result.commands.size(), kOpeningCommands.size() + 2 * 65 + 1);
+  EXPECT_EQ(result.commands.back(), "QUIT\r\n");
+}
+
+// A line without end fails its operation once it passes 64 KiB, long before
+// the reply deadline of 25 s.
+TEST(HostileServer, AnEndlessLineFailsItsStepPromptly) {
+  struct Case {
+    const char* name;
+    Script script;
+    bool listing;  // else the reply to CWD
+    Lines commands;
+  };
+  const Case cases[] = {
+      {"reply to CWD",
+       [](ScriptedSession& s) {
+         s.logIn("anna", "secret");
+         s.expect("CWD /pub");
+         s.send("250 ");
+         s.repeatUntilClosed(std::string(8192, 'x'), 0ms);
+       },
+       false, kOpeningCommands},
+      {"listing line",
+       [](ScriptedSession& s) {
+         openSession(s);
+         offerPassive(s);
+         s.expect("MLSD");
+         s.reply("150 Here comes the listing");
+         s.acceptData();
+         // One byte more than a line may hold, its line-end carriage return counted.
+         s.sendData(std::string(64 * 1024 + 2, 'x'));
+         s.awaitDataClosed();
+         s.reply("426 Transfer aborted");
+         acceptQuit(s);
+       },
+       true, concat(kOpeningCommands, {"PASV", "MLSD", "QUIT"})},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server(c.script);
+    const Mirror mirror;
+    const RunResult run = mirror.run(server, {"--timeout=1"}, 10s);
+    const Lines output =
+        c.listing ? concat(kOpeningLines, {"Download catch CLIENT: A listing line is longer than 65536 bytes, "
+                                           "remotePath /pub",
+                                           mirror.dump(server.port(), "1", false), "download failed: /pub"})
+                  : Lines{"Connecting 127.0.0.1 ...", "Connected to 127.0.0.1",
+                          "cd: /pub failed, CLIENT: Reply line too long", "download failed: /pub"};
+    EXPECT_EQ(run.output, lines(output)) << c.name;
+    EXPECT_TRUE(run.boxes.empty()) << c.name;
+    const ScriptResult result = server.finish();
+    EXPECT_EQ(result.failure, "") << c.name;
+    EXPECT_EQ(received(result), lines(c.commands)) << c.name;
+  }
+}
+
+// 127.0.0.2 is loopback too, but nothing listens there: a connection to the
+// address that PASV names would fail.
+TEST(HostileServer, DataGoesToTheControlPeerWhateverPasvNames) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", "type=file;size=5; a.txt\r\n", "127.0.0.2");
+    serveFile(s, "a.txt", "alpha", "127.0.0.2");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines,
+                                     {"Found: a.txt", "Downloading a.txt ...", "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localFile("a.txt"), "alpha");
+  EXPECT_EQ(server.finish().failure, "");
+}
+
+}  // namespace
