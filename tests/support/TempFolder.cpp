@@ -23,11 +23,15 @@ Exception lastError(std::string_view what, std::string_view path) {
   return Exception(std::string(what) + " \"" + std::string(path) + "\": " + systemMessage(GetLastError()));
 }
 
+// A path that Win32 takes as it is: a name with a trailing dot or blank, or
+// one that names a device (CON), would otherwise reach another entry.
+std::wstring exactPath(const std::string& path) { return L"\\\\?\\" + toUtf16(path); }
+
 // Calls back with the name and attributes of every entry of a folder
 // (path with a trailing backslash), "." and ".." left out.
 void forEachEntry(const std::string& folder, const std::function<void(const std::string&, DWORD)>& visit) {
   WIN32_FIND_DATAW entry;
-  const UniqueFind find(nullIfInvalid(FindFirstFileW(toUtf16(folder + "*").c_str(), &entry)));
+  const UniqueFind find(nullIfInvalid(FindFirstFileW(exactPath(folder + "*").c_str(), &entry)));
   if (!find) return;
   do {
     const std::string name = fromUtf16z(entry.cFileName);
@@ -40,7 +44,7 @@ bool removeTree(const std::string& folder) {
   bool removed = true;
   forEachEntry(folder, [&](const std::string& name, DWORD attributes) {
     const std::string path = folder + name;
-    const std::wstring path16 = toUtf16(path);
+    const std::wstring path16 = exactPath(path);
     if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path16.c_str(), FILE_ATTRIBUTE_NORMAL);
     const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (isFolder) {
@@ -51,7 +55,7 @@ bool removeTree(const std::string& folder) {
       removed = DeleteFileW(path16.c_str()) && removed;
     }
   });
-  return RemoveDirectoryW(toUtf16(folder).c_str()) && removed;
+  return RemoveDirectoryW(exactPath(folder).c_str()) && removed;
 }
 
 }  // namespace
@@ -79,7 +83,7 @@ TempFolder::~TempFolder() {
 
 std::optional<std::string> TempFolder::readFile(std::string_view name) const {
   const std::string path = path_ + std::string(name);
-  const UniqueHandle file(nullIfInvalid(CreateFileW(toUtf16(path).c_str(), GENERIC_READ,
+  const UniqueHandle file(nullIfInvalid(CreateFileW(exactPath(path).c_str(), GENERIC_READ,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file) return std::nullopt;
@@ -96,7 +100,7 @@ std::optional<std::string> TempFolder::readFile(std::string_view name) const {
 void TempFolder::writeFile(std::string_view name, std::string_view bytes) const {
   const std::string path = path_ + std::string(name);
   const UniqueHandle file(nullIfInvalid(
-      CreateFileW(toUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+      CreateFileW(exactPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file) throw lastError("Cannot create", path);
   DWORD written = 0;
   if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -107,7 +111,7 @@ void TempFolder::writeFile(std::string_view name, std::string_view bytes) const 
 
 void TempFolder::makeFolder(std::string_view name) const {
   const std::string path = path_ + std::string(name);
-  if (!CreateDirectoryW(toUtf16(path).c_str(), nullptr)) throw lastError("Cannot create the folder", path);
+  if (!CreateDirectoryW(exactPath(path).c_str(), nullptr)) throw lastError("Cannot create the folder", path);
 }
 
 std::vector<std::string> TempFolder::names(std::string_view subFolder) const {

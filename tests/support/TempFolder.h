@@ -11,7 +11,8 @@ namespace testsupport {
 /// A new, empty folder under the system's temporary folder; it is removed
 /// with everything in it on destruction (a failed removal fails the test).
 /// Names given to the file helpers are relative to the folder and may hold
-/// "\" to reach into sub-folders.
+/// "\" to reach into sub-folders. They are taken exactly: a trailing dot or
+/// blank stays, and "CON" is a file, not the console; "/" is no separator.
 class TempFolder {
  public:
   /// The folder's name is the prefix followed by a number that makes it new.

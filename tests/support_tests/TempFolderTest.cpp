@@ -38,6 +38,20 @@ TEST(TempFolder, FilesGoInAndOutExactlyAndEverythingIsRemovedAtTheEnd) {
   EXPECT_EQ(attributesOf(path), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST(TempFolder, NamesThatWin32WouldAlterAreTakenExactly) {
+  auto folder = std::make_unique<TempFolder>("t-");
+  const std::string path = folder->path();
+  const std::vector<std::string> files = {"CON", "blank ", "nul.txt", "trail.", "trail"};
+  for (const std::string& name : files) folder->writeFile(name, "in " + name);
+  folder->makeFolder("AUX");
+  folder->writeFile("AUX\\inner.", "x");
+  for (const std::string& name : files) EXPECT_EQ(folder->readFile(name), "in " + name);
+  EXPECT_EQ(folder->readFile("AUX\\inner."), "x");
+  EXPECT_EQ(folder->names(), (std::vector<std::string>{"AUX", "CON", "blank ", "nul.txt", "trail", "trail."}));
+  folder.reset();
+  EXPECT_EQ(attributesOf(path), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(TempFolder, UnixPathIsWhereDriveZSeesTheSameFolder) {
   const TempFolder folder("t-\xC3\xA4-");
   folder.writeFile("marker", "");

@@ -40,6 +40,10 @@ std::vector<LogRecord> logRecords(const testsupport::TempFolder& folder) {
   return records;
 }
 
+void PrintTo(const LogRecord& record, std::ostream* out) {
+  *out << "{" << record.level << ", " << ::testing::PrintToString(record.message) << "}";
+}
+
 std::string usageOutput() { return tollbrook::Config().helpText() + "\r\n"; }
 
 std::string lines(const std::vector<std::string>& each) {

@@ -2,6 +2,7 @@
 // What end-to-end tests of the tool share: a folder with the tool, the log
 // records it wrote, and the texts it is expected to show.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct LogRecord {
   std::string message;
   bool operator==(const LogRecord&) const = default;
 };
+void PrintTo(const LogRecord& record, std::ostream* out);
 
 /// The records of "log.txt" in the folder. Every record must have the
 /// layout (date, time with milliseconds, level in six columns, logger name,
