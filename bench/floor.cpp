@@ -1,22 +1,28 @@
-// The floor of a download on this platform: one passive RETR from an FTP
-// server, read in 8192-byte blocks with one recv() per block and one
-// WriteFile() per block, nothing else on the data path. No client that
-// reads and writes in blocks of this size can be faster.
+// The floor of a download on this platform: passive RETRs from an FTP
+// server over one session, each file read in 8192-byte blocks with one
+// recv() and one WriteFile() per block, nothing else on the data path; per
+// file the exchange the tool must make (TYPE I, PASV, data connection,
+// RETR, final reply) and nothing more. No client that reads and writes in
+// blocks of this size, and speaks to the server as the tool does, can be
+// faster.
 //
-//   bench_floor.exe HOST PORT REMOTE-PATH OUTPUT-FILE
+//   bench_floor.exe HOST PORT LIST-FILE
 //
-// Logs in as anonymous. Prints the byte count and ends with status 0, or
-// prints the failure and ends with status 1. Waits for data without a bound
-// of its own; whoever runs it bounds the run.
+// Each line of the list file is a remote path, a tab and a local file path;
+// the local folders must exist. Logs in as anonymous. Prints the byte count
+// and ends with status 0, or prints the failure and ends with status 1.
+// Waits for data without a bound of its own; whoever runs it bounds the run.
 
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console/Console.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/ftp/ControlConnection.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/ftp/PassiveReply.h"
@@ -26,8 +32,6 @@
 #include "vetch/sys/win32/Windows.h"
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
-
-#include <shellapi.h>
 
 namespace {
 
@@ -39,15 +43,25 @@ using platform::ftp::commandLine;
 constexpr int kBlockSize = 8192;
 constexpr std::chrono::seconds kReplyDeadline{25};
 
-HLOCAL freeLocal(HLOCAL memory) { return LocalFree(memory); }
 using File = vetch::sys::win32::UniqueResource<HANDLE, CloseHandle, -1>;
+using Transfer = std::pair<std::string, std::string>;  // remote path, local file
 
-std::vector<std::string> commandLineArguments() {
-  int count = 0;
-  const vetch::sys::win32::UniqueResource<wchar_t**, freeLocal> split(CommandLineToArgvW(GetCommandLineW(), &count));
-  std::vector<std::string> arguments;
-  for (int i = 0; split && i < count; ++i) arguments.push_back(vetch::text::fromUtf16z(split.get()[i]));
-  return arguments;
+std::vector<Transfer> readList(const std::string& path) {
+  const std::optional<std::string> text = platform::fs::readAll(path);
+  if (!text) throw vetch::core::Exception("cannot read " + path);
+  std::vector<Transfer> transfers;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    std::string line = text->substr(start, end - start);
+    if (line.ends_with('\r')) line.pop_back();
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) throw vetch::core::Exception("no tab in list line: " + line);
+    transfers.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    start = end + 1;
+  }
+  return transfers;
 }
 
 Reply expect(ControlConnection& control, std::string_view line, int code) {
@@ -82,8 +96,22 @@ std::uint64_t copyUntilClosed(SOCKET data, HANDLE file) {
   }
 }
 
-std::uint64_t download(const std::string& host, std::uint16_t port, const std::string& remotePath,
-                       const std::string& outputPath) {
+std::uint64_t retrieve(ControlConnection& control, const platform::ftp::Endpoint& server, const Transfer& transfer) {
+  const File file = createOutput(transfer.second);
+  expect(control, commandLine("TYPE", "I"), 200);
+  const Reply passive = expect(control, commandLine("PASV", ""), 227);
+  const std::optional<std::uint16_t> dataPort = platform::ftp::passivePort(passive.text);
+  if (!dataPort) throw FtpError("no port in " + passive.text);
+  const platform::ftp::Socket data = platform::ftp::connectTo(server.withPort(*dataPort));
+  control.send(commandLine("RETR", transfer.first));
+  const Reply opened = control.receive(kReplyDeadline);
+  if (opened.code != 150 && opened.code != 125) throw FtpError("RETR refused: " + opened.text);
+  const std::uint64_t total = copyUntilClosed(data.get(), file.get());
+  expect(control, "", 226);
+  return total;
+}
+
+std::uint64_t download(const std::string& host, std::uint16_t port, const std::vector<Transfer>& transfers) {
   platform::ftp::startWinsock();
   platform::ftp::TcpConnection connection = platform::ftp::connectTcp(host, port);
   ControlConnection control(std::move(connection.socket));
@@ -91,17 +119,8 @@ std::uint64_t download(const std::string& host, std::uint16_t port, const std::s
   control.send(commandLine("USER", "anonymous"));
   // A server that takes anonymous users without a password logs in at once.
   if (control.receive(kReplyDeadline).code != 230) expect(control, commandLine("PASS", "x"), 230);
-  expect(control, commandLine("TYPE", "I"), 200);
-  const Reply passive = expect(control, commandLine("PASV", ""), 227);
-  const std::optional<std::uint16_t> dataPort = platform::ftp::passivePort(passive.text);
-  if (!dataPort) throw FtpError("no port in " + passive.text);
-  const File file = createOutput(outputPath);
-  const platform::ftp::Socket data = platform::ftp::connectTo(connection.peer.withPort(*dataPort));
-  control.send(commandLine("RETR", remotePath));
-  const Reply opened = control.receive(kReplyDeadline);
-  if (opened.code != 150 && opened.code != 125) throw FtpError("RETR refused: " + opened.text);
-  const std::uint64_t total = copyUntilClosed(data.get(), file.get());
-  expect(control, "", 226);
+  std::uint64_t total = 0;
+  for (const Transfer& transfer : transfers) total += retrieve(control, connection.peer, transfer);
   expect(control, commandLine("QUIT", ""), 221);
   return total;
 }
@@ -110,15 +129,16 @@ std::uint64_t download(const std::string& host, std::uint16_t port, const std::s
 
 int main() {
   try {
-    const std::vector<std::string> arguments = commandLineArguments();
-    if (arguments.size() != 5) {
-      platform::console::writeLine("usage: bench_floor.exe HOST PORT REMOTE-PATH OUTPUT-FILE");
+    const std::vector<std::string> arguments = vetch::sys::win32::commandLineArguments();
+    if (arguments.size() != 4) {
+      platform::console::writeLine("usage: bench_floor.exe HOST PORT LIST-FILE");
       return 1;
     }
     const int port = std::stoi(arguments[2]);
     if (port < 1 || port > 65535) throw vetch::core::Exception("port out of range: " + arguments[2]);
-    const std::uint64_t total = download(arguments[1], static_cast<std::uint16_t>(port), arguments[3], arguments[4]);
-    platform::console::printLine("{} bytes", total);
+    const std::vector<Transfer> transfers = readList(arguments[3]);
+    const std::uint64_t total = download(arguments[1], static_cast<std::uint16_t>(port), transfers);
+    platform::console::printLine("{} bytes in {} files", total, transfers.size());
     return 0;
   } catch (const std::exception& failure) {
     platform::console::writeLine(failure.what());

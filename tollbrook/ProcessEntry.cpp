@@ -9,31 +9,12 @@
 #include "platform/console/Console.h"
 #include "tollbrook/Config.h"
 #include "tollbrook/Tollbrook.h"
-#include "vetch/sys/win32/Resource.h"
-#include "vetch/sys/win32/Windows.h"
+#include "vetch/sys/win32/Wrapper.h"
 #include "vetch/sys/win32/com/Init.h"
-#include "vetch/text/Unicode.h"
-
-#include <shellapi.h>
-
-namespace {
-
-HLOCAL freeLocal(HLOCAL memory) { return LocalFree(memory); }
-
-// The system's own splitting of the wide command line, element 0 the program.
-std::vector<std::string> commandLineArguments() {
-  int count = 0;
-  const vetch::sys::win32::UniqueResource<wchar_t**, freeLocal> split(CommandLineToArgvW(GetCommandLineW(), &count));
-  std::vector<std::string> arguments;
-  for (int i = 0; split && i < count; ++i) arguments.push_back(vetch::text::fromUtf16z(split.get()[i]));
-  return arguments;
-}
-
-}  // namespace
 
 int main() {
   try {
-    const std::vector<std::string> arguments = commandLineArguments();
+    const std::vector<std::string> arguments = vetch::sys::win32::commandLineArguments();
     vetch::sys::win32::com::startCom();
     tollbrook::setUpGlobals();
     const int status = tollbrook::main(arguments);

@@ -10,24 +10,21 @@
 
 #include "tests/support/CommandLine.h"
 #include "tests/support/MessageBoxes.h"
+#include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
 
-#include <shellapi.h>
-
 int main() {
-  int count = 0;
-  wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (split == nullptr || count < 2) {
+  const std::vector<std::string> arguments = vetch::sys::win32::commandLineArguments();
+  if (arguments.size() < 2) {
     std::fputs("usage: answerboxes PROGRAM [ARGUMENT...]\n", stderr);
     return 2;
   }
   std::string line;
-  for (int i = 1; i < count; ++i) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
     if (i > 1) line += ' ';
-    line += testsupport::quoteArgument(vetch::text::fromUtf16z(split[i]));
+    line += testsupport::quoteArgument(arguments[i]);
   }
-  std::wstring program = split[1];
-  LocalFree(split);
+  const std::wstring program = vetch::text::toUtf16(arguments[1]);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

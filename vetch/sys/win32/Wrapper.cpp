@@ -2,9 +2,25 @@
 
 #include <vector>
 
+#include "vetch/sys/win32/Resource.h"
 #include "vetch/text/Unicode.h"
 
+#include <shellapi.h>
+
 namespace vetch::sys::win32 {
+namespace {
+
+HLOCAL freeLocal(HLOCAL memory) { return LocalFree(memory); }
+
+}  // namespace
+
+std::vector<std::string> commandLineArguments() {
+  int count = 0;
+  const UniqueResource<wchar_t**, freeLocal> split(CommandLineToArgvW(GetCommandLineW(), &count));
+  std::vector<std::string> arguments;
+  for (int i = 0; split && i < count; ++i) arguments.push_back(text::fromUtf16z(split.get()[i]));
+  return arguments;
+}
 
 std::string moduleFileName(HMODULE module) {
   wchar_t buffer[MAX_PATH];

@@ -5,11 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vetch/sys/win32/Windows.h"
 
 namespace vetch::sys::win32 {
 
+/// The process's wide command line as the system splits it
+/// (CommandLineToArgvW), each argument in UTF-8; element 0 is the program.
+std::vector<std::string> commandLineArguments();
 /// GetModuleFileNameW of the module (null: the executable); empty on failure.
 std::string moduleFileName(HMODULE module);
 /// Sleeps; always true.
