@@ -102,11 +102,13 @@ std::uint64_t retrieve(ControlConnection& control, const platform::ftp::Endpoint
   const Reply passive = expect(control, commandLine("PASV", ""), 227);
   const std::optional<std::uint16_t> dataPort = platform::ftp::passivePort(passive.text);
   if (!dataPort) throw FtpError("no port in " + passive.text);
-  const platform::ftp::Socket data = platform::ftp::connectTo(server.withPort(*dataPort));
+  platform::ftp::Socket data = platform::ftp::connectTo(server.withPort(*dataPort));
   control.send(commandLine("RETR", transfer.first));
   const Reply opened = control.receive(kReplyDeadline);
   if (opened.code != 150 && opened.code != 125) throw FtpError("RETR refused: " + opened.text);
   const std::uint64_t total = copyUntilClosed(data.get(), file.get());
+  // Servers may hold the final reply until the client has closed its end.
+  data.reset();
   expect(control, "", 226);
   return total;
 }
