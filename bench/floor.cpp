@@ -28,7 +28,7 @@
 #include "platform/ftp/PassiveReply.h"
 #include "platform/ftp/Socket.h"
 #include "vetch/core/Exception.h"
-#include "vetch/sys/win32/Resource.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/sys/win32/Windows.h"
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
@@ -43,7 +43,7 @@ using platform::ftp::commandLine;
 constexpr int kBlockSize = 8192;
 constexpr std::chrono::seconds kReplyDeadline{25};
 
-using File = vetch::sys::win32::UniqueResource<HANDLE, CloseHandle, -1>;
+using File = vetch::sys::win32::FileHandle;
 using Transfer = std::pair<std::string, std::string>;  // remote path, local file
 
 std::vector<Transfer> readList(const std::string& path) {

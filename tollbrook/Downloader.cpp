@@ -10,6 +10,7 @@
 #include "platform/match/Pattern.h"
 #include "tollbrook/Config.h"
 #include "tollbrook/SafeNames.h"
+#include "tollbrook/Text.h"
 #include "tollbrook/Util.h"
 #include "vetch/core/Exception.h"
 
@@ -30,16 +31,9 @@ size_t depthOf(std::string_view folder) {
   return folder.empty() ? 0 : 1 + std::count(folder.begin(), folder.end(), '/');
 }
 
-std::string_view trimmed(std::string_view pattern) {
-  constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
-  const size_t first = pattern.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos) return {};
-  return pattern.substr(first, pattern.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
   return std::any_of(patterns.begin(), patterns.end(),
-                     [name](const std::string& pattern) { return platform::match::matchesPattern(name, trimmed(pattern)); });
+                     [name](const std::string& pattern) { return platform::match::matchesPattern(name, trim(pattern)); });
 }
 
 std::string listText(const std::vector<std::string>& patterns) {
@@ -99,14 +93,13 @@ bool Downloader::accepts(FtpFileInfo entry) const {
 
 void Downloader::collect(const std::string& folder) {
   for (FtpFileInfo& entry : connection->list(folder)) {
-    if (entry.type != FtpFileType::File && entry.type != FtpFileType::Folder) continue;
+    if (entry.type != FtpFileType::File && !(entry.type == FtpFileType::Folder && recurse)) continue;
     if (!isSafeName(entry.name)) {
       printLine("Unsafe name, ignored: {}", printableName(entry.name));
       continue;
     }
     if (!folder.empty()) entry.name = folder + "/" + entry.name;
     if (entry.type == FtpFileType::Folder) {
-      if (!recurse) continue;
       if (depthOf(entry.name) > kMaxDepth) {
         printLine("Too deep, not entered: {}", entry.name);
         continue;

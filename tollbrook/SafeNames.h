@@ -8,11 +8,13 @@
 namespace tollbrook {
 
 /// False for an empty name, "." and "..", a name holding "/", "\", ":" or a
-/// control byte (below 0x20, or 0x7F), one ending with a dot or a blank, and
-/// a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or
-/// without an extension, blanks before it included, any case).
+/// control byte (below 0x20, or 0x7F), one ending with a dot or a blank, a
+/// name that is not UTF-8, and a Windows device name (CON, PRN, AUX, NUL,
+/// CONIN$, CONOUT$, COM1-9, LPT1-9 and COM or LPT with a superscript one to
+/// three; with or without an extension, blanks before it included, any case).
 bool isSafeName(std::string_view name);
-/// The name with its control bytes written as \xHH, for the console.
+/// The name with its control bytes, and bytes that are not UTF-8, written as
+/// \xHH, for the console.
 std::string printableName(std::string_view name);
 
 }  // namespace tollbrook

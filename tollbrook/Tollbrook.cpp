@@ -12,6 +12,7 @@
 #include "platform/fs/FileSystem.h"
 #include "tollbrook/All.h"
 #include "tollbrook/Config.h"
+#include "tollbrook/Text.h"
 #include "tollbrook/Util.h"
 #include "vetch/sys/win32/SpecPath.h"
 
@@ -19,19 +20,6 @@ namespace tollbrook {
 namespace {
 
 constexpr std::string_view kArgumentsCaption = "Arguments parse error";
-constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
-
-std::string_view trim(std::string_view text, std::string_view characters) {
-  const size_t first = text.find_first_not_of(characters);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(characters) - first + 1);
-}
-
-size_t characterCount(std::string_view text) {
-  size_t count = 0;
-  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
-}
 
 bool isArgumentFile(std::string_view argument) {
   return characterCount(argument) >= 3 && argument.front() == '@';
@@ -68,8 +56,8 @@ ArgumentFile readArgumentFile(const std::string& path) {
   try {
     const std::optional<std::string> bytes = platform::fs::readAll(path);
     if (!bytes) return file;
-    for (std::string& line : splitLines(trim(*bytes, kWhiteSpace))) {
-      std::string_view stripped = trim(line, kWhiteSpace);
+    for (std::string& line : splitLines(trim(*bytes))) {
+      std::string_view stripped = trim(line);
       if (stripped.size() >= 2 && stripped.front() == '"') stripped = trim(stripped, "\"");
       file.lines.emplace_back(stripped);
     }
@@ -87,7 +75,9 @@ enum class Outcome { Ended, UsageAndEnd, Parsed };
 Outcome takeArguments(const std::vector<std::string>& argumentList, platform::args::CommandLine& parsed) {
   std::vector<std::string> arguments(argumentList.begin() + std::min<size_t>(1, argumentList.size()),
                                      argumentList.end());
-  if (arguments.empty() || (arguments.size() == 1 && arguments[0] == "--help")) return Outcome::UsageAndEnd;
+  if (arguments.empty() || (arguments.size() == 1 && arguments[0] == "--" + std::string(kHelp))) {
+    return Outcome::UsageAndEnd;
+  }
 
   if (isArgumentFile(arguments[0])) {
     const std::string path = argumentFilePath(arguments[0]);
@@ -137,7 +127,7 @@ struct GuardedOption {
 
 bool readGuarded(const platform::args::CommandLine& parsed, const GuardedOption& option, Downloader& downloader) {
   std::string value = parsed.firstValue(option.name);
-  if (value.size() < option.minimumLength) return true;
+  if (characterCount(value) < option.minimumLength) return true;
   std::string message;
   try {
     switch (option.store(value, downloader)) {

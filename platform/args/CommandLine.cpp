@@ -6,8 +6,10 @@ void CommandLine::parse(const std::vector<std::string>& arguments) {
   // Map nodes never move, so this stays valid while options are added.
   std::vector<std::string>* current = &values_[std::string()];
   for (const std::string& argument : arguments) {
-    if (argument.empty() || argument == "-" || argument == "--") continue;
-    if (argument[0] != '-') {
+    if (argument == "-" || argument == "--") continue;
+    // An empty argument is a value too, as an empty line of an argument file
+    // is: it becomes the first value of an option named just before it.
+    if (!argument.starts_with('-')) {
       current->push_back(argument);
       continue;
     }

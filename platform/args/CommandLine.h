@@ -10,7 +10,8 @@
 //   so x goes to the option named before; "--=x" names the empty name.
 // - Any other argument is a value of the option named last before it;
 //   before the first option, of the option with the empty name.
-// - An argument that is only "-" or "--", or is empty, adds nothing.
+// - An argument that is only "-" or "--" adds nothing; an empty one is an
+//   empty value.
 // Names are case-sensitive; naming an option again keeps its values.
 
 #include <map>

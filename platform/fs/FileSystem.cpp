@@ -1,7 +1,7 @@
 #include "platform/fs/FileSystem.h"
 
 #include "vetch/core/Exception.h"
-#include "vetch/sys/win32/Resource.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/sys/win32/Windows.h"
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
@@ -10,8 +10,7 @@ namespace platform::fs {
 namespace {
 
 using vetch::sys::win32::systemMessage;
-using vetch::sys::win32::UniqueResource;
-using FileHandle = UniqueResource<HANDLE, CloseHandle, -1>;
+using vetch::sys::win32::FileHandle;
 
 std::wstring widePath(std::string_view path) { return vetch::text::toUtf16(path); }
 

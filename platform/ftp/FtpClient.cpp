@@ -1,6 +1,8 @@
 #include "platform/ftp/FtpClient.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/ftp/Listing.h"
@@ -17,12 +19,23 @@ constexpr const char* kDataTimeout = "CLIENT: Timeout when reading data";
 // Stops an MLSD listing at its first line that cannot be read.
 struct UnreadableMlsdLine {};
 
+// Far beyond any real folder; the entries of a longer listing could exhaust
+// the memory of the process.
+constexpr std::uint64_t kMaxListingBytes = 128 * 1024 * 1024;
+
 // Runs the listing command and hands over each line as soon as it is complete.
 void receiveListing(FtpClient& client, std::string_view command, std::string_view folder,
                     const ListingSplitter::LineHandler& onLine) {
   ListingSplitter lines(onLine);
+  std::uint64_t received = 0;
   try {
-    client.runDataCommand(command, folder, [&lines](std::string_view block) { lines.feed(block); });
+    client.runDataCommand(command, folder, [&](std::string_view block) {
+      received += block.size();
+      if (received > kMaxListingBytes) {
+        throw FtpError("CLIENT: A listing is longer than " + std::to_string(kMaxListingBytes) + " bytes");
+      }
+      lines.feed(block);
+    });
     lines.finish();
   } catch (const ListingLineTooLong& tooLong) {
     throw FtpError("CLIENT: " + tooLong.message());

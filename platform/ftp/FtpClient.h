@@ -63,7 +63,8 @@ class FtpClient {
   /// transfer (FtpTransferRefused), or one of its lines cannot be read, the
   /// folder is listed again with LIST, whose unreadable lines are dropped,
   /// and only that listing counts. Any other failure ends the listing; a
-  /// line longer than 64 KiB is one.
+  /// line longer than 64 KiB is one, and so is a listing of more than
+  /// 128 MiB.
   std::vector<FtpFileInfo> list(std::string_view folder);
   /// Receives the remote file in image type (TYPE I, then RETR) into the
   /// local file (UTF-8 path), block by block. The data goes into a file of

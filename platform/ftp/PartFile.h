@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "vetch/sys/win32/Resource.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/sys/win32/Windows.h"
 
 namespace platform::ftp {
@@ -31,12 +31,11 @@ class PartFile {
  private:
   [[noreturn]] void fail() const;
 
-  using FileHandle = vetch::sys::win32::UniqueResource<HANDLE, CloseHandle, -1>;
 
   std::string target_;
   std::wstring wideTarget_;
   std::wstring widePart_;  // empty once the file has become the target
-  FileHandle file_;
+  vetch::sys::win32::FileHandle file_;
 };
 
 }  // namespace platform::ftp

@@ -20,22 +20,36 @@ unsigned readNumber(std::string_view text, std::size_t& at) {
   return value;
 }
 
+// The port of the run of numbers that begins at `at`, when it has at least
+// five numbers, none above 255; moves `at` past the run's first number.
+std::optional<std::uint16_t> portOfRun(std::string_view text, std::size_t& at) {
+  std::array<unsigned, 6> numbers{};
+  std::size_t count = 0;
+  std::size_t next = at;
+  while (count < numbers.size() && next < text.size() && isDigit(text[next])) {
+    numbers[count] = readNumber(text, next);
+    if (count == 0) at = next;
+    if (numbers[count++] > 255) break;
+    if (next >= text.size() || text[next] != ',') break;
+    ++next;
+    while (next < text.size() && isSpace(text[next])) ++next;
+  }
+  const bool valid = std::all_of(numbers.begin(), numbers.begin() + count, [](unsigned n) { return n <= 255; });
+  if (count < 5 || !valid) return std::nullopt;
+  return static_cast<std::uint16_t>(numbers[4] * 256 + numbers[5]);
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> passivePort(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && !isDigit(text[at])) ++at;
-  std::array<unsigned, 6> numbers{};
-  std::size_t count = 0;
-  while (count < numbers.size() && at < text.size() && isDigit(text[at])) {
-    numbers[count] = readNumber(text, at);
-    if (numbers[count++] > 255) return std::nullopt;
-    if (at >= text.size() || text[at] != ',') break;
-    ++at;
-    while (at < text.size() && isSpace(text[at])) ++at;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!isDigit(text[at])) {
+      ++at;
+      continue;
+    }
+    if (const std::optional<std::uint16_t> port = portOfRun(text, at)) return port;
   }
-  if (count < 5) return std::nullopt;
-  return static_cast<std::uint16_t>(numbers[4] * 256 + numbers[5]);
+  return std::nullopt;
 }
 
 }  // namespace platform::ftp

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/format/Format.h"
-#include "vetch/sys/win32/Resource.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/sys/win32/Windows.h"
 
 namespace platform::log {
@@ -33,8 +33,7 @@ class FileAppender {
   void append(Level level, std::string_view loggerName, std::string_view text);
 
  private:
-  using FileHandle = vetch::sys::win32::UniqueResource<HANDLE, CloseHandle, -1>;
-  FileHandle file_;
+  vetch::sys::win32::FileHandle file_;
   std::mutex lock_;
 };
 

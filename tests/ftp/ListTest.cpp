@@ -233,4 +233,31 @@ TEST(List, OtherFailuresEndTheListing) {
   }
 }
 
+// A server that lists without end must not exhaust memory: past 128 MiB the
+// listing fails, though every line is short (here lines a LIST reader skips).
+TEST(List, AListingWithoutEndFails) {
+  constexpr size_t kLimit = 128 * 1024 * 1024;
+  ScriptedFtpServer server([&](ScriptedSession& s) {
+    acceptLogIn(s);
+    s.expect("PASV");
+    s.reply("502 No passive mode for MLSD");
+    offerPassive(s);
+    s.expect("LIST");
+    s.acceptData();
+    s.reply("150 Here comes the listing");
+    const std::string chunk(1024 * 1024, '\n');
+    for (size_t sent = 0; sent < kLimit; sent += chunk.size()) s.sendData(chunk);
+    s.sendData("\n");
+    s.awaitDataClosed();
+    s.reply("426 Transfer aborted");
+    acceptQuit(s);
+  });
+  FtpClient client;
+  logIn(client, server);
+  const Failure failure = failureOf([&] { client.list(""); });
+  client.close();
+  EXPECT_EQ(failure.message, "CLIENT: A listing is longer than 134217728 bytes");
+  EXPECT_EQ(server.finish().failure, "");
+}
+
 }  // namespace

@@ -23,10 +23,13 @@ TEST(PassivePort, ReadsTheFirstRunOfNumbers) {
       {"Entering Passive Mode (127,0,0,1)", std::nullopt},
       {"Entering Passive Mode", std::nullopt},
       {"", std::nullopt},
-      // The run starts at the first digit and ends where the commas end.
-      {"Mode 2 (127,0,0,1,4,1)", std::nullopt},
-      {"127 ,0,0,1,4,1", std::nullopt},
+      // The first run of at least five numbers counts, wherever it begins;
+      // a run ends where the commas end.
+      {"Mode 2 (127,0,0,1,4,1)", 1025},
+      {"227 1,2 then (127,0,0,1,4,1)", 1025},
+      {"127 ,0,0,1,4,1", 256},
       {"127,0,0,1,256,1", std::nullopt},
+      {"(256,0,0,1,4,1)", 256},
       {"127,0,0,1,4,99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {

@@ -56,9 +56,11 @@ TEST(CommandLine, FirstValueOfEachName) {
       {{"stray", "--host=h"}, "host", "h"},
       {{"--=v"}, "", "v"},
       {{"--=v", "w"}, "", "v"},
-      // An empty argument is no value, like "--port=".
-      {{"--port", "", "2121"}, "port", "2121"},
-      {{""}, "", ""},
+      // An empty argument is an empty value, unlike "--port=", which is none.
+      {{"--port", "", "2121"}, "port", ""},
+      {{"--port=", "2121"}, "port", "2121"},
+      {{"--host", "", "ftp.x"}, "host", ""},
+      {{"", "stray"}, "", ""},
       // Texts after the value prefix are kept whole, dashes and blanks included.
       {{"--modified", "<-5"}, "modified", "<-5"},
       {{"--remote= /a b"}, "remote", " /a b"},

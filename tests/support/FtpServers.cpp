@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "tests/support/CommandLine.h"
-#include "tests/support/Handles.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/core/Exception.h"
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
@@ -14,6 +14,7 @@ namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vetch::sys::win32::UniqueHandle;
 using vetch::core::Exception;
 
 constexpr auto kStartLimit = std::chrono::seconds(15);

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <functional>
 
-#include "tests/support/Handles.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/core/Exception.h"
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
@@ -31,7 +31,7 @@ std::wstring exactPath(const std::string& path) { return L"\\\\?\\" + toUtf16(pa
 // (path with a trailing backslash), "." and ".." left out.
 void forEachEntry(const std::string& folder, const std::function<void(const std::string&, DWORD)>& visit) {
   WIN32_FIND_DATAW entry;
-  const UniqueFind find(nullIfInvalid(FindFirstFileW(exactPath(folder + "*").c_str(), &entry)));
+  const vetch::sys::win32::FindHandle find(FindFirstFileW(exactPath(folder + "*").c_str(), &entry));
   if (!find) return;
   do {
     const std::string name = fromUtf16z(entry.cFileName);
@@ -83,9 +83,9 @@ TempFolder::~TempFolder() {
 
 std::optional<std::string> TempFolder::readFile(std::string_view name) const {
   const std::string path = path_ + std::string(name);
-  const UniqueHandle file(nullIfInvalid(CreateFileW(exactPath(path).c_str(), GENERIC_READ,
+  const vetch::sys::win32::FileHandle file(CreateFileW(exactPath(path).c_str(), GENERIC_READ,
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string content;
   char buffer[65536];
@@ -99,8 +99,8 @@ std::optional<std::string> TempFolder::readFile(std::string_view name) const {
 
 void TempFolder::writeFile(std::string_view name, std::string_view bytes) const {
   const std::string path = path_ + std::string(name);
-  const UniqueHandle file(nullIfInvalid(
-      CreateFileW(exactPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  const vetch::sys::win32::FileHandle file(
+      CreateFileW(exactPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw lastError("Cannot create", path);
   DWORD written = 0;
   if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||

@@ -8,7 +8,7 @@
 
 #include "tests/support/CommandLine.h"
 #include "tests/support/MessageBoxes.h"
-#include "tests/support/Handles.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/core/Exception.h"
 #include "vetch/sys/win32/SpecPath.h"
 #include "vetch/sys/win32/Wrapper.h"
@@ -18,6 +18,7 @@ namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vetch::sys::win32::UniqueHandle;
 using vetch::core::Exception;
 using vetch::sys::win32::systemMessage;
 using vetch::text::fromUtf16;
@@ -71,9 +72,9 @@ RunResult ToolFolder::run(const std::vector<std::string>& args, std::chrono::mil
   UniqueHandle outputWrite;
   if (!CreatePipe(outputRead.put(), outputWrite.put(), &inheritable, 0)) throw lastError("Cannot create a pipe");
   SetHandleInformation(outputRead.get(), HANDLE_FLAG_INHERIT, 0);
-  const UniqueHandle nul(nullIfInvalid(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+  const vetch::sys::win32::FileHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
-                                                   FILE_ATTRIBUTE_NORMAL, nullptr)));
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!nul) throw lastError("Cannot open NUL");
 
   // Through the job the run ends the program together with anything it

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/Handles.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/sys/win32/Resource.h"
 #include "vetch/sys/win32/SpecPath.h"
 #include "vetch/sys/win32/Windows.h"
@@ -51,8 +51,8 @@ std::vector<std::string> arguments() {
 
 void saveBesideExecutable(const std::string& name, std::string_view text) {
   const std::wstring path = toUtf16(vetch::sys::win32::executableDirectory() + name);
-  const testsupport::UniqueHandle file(
-      testsupport::nullIfInvalid(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+  const vetch::sys::win32::FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   DWORD written = 0;
   WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }

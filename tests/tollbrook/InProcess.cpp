@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "tollbrook/Config.h"
 
 namespace intool {
 
 CapturedOutput::CapturedOutput() : original_(GetStdHandle(STD_OUTPUT_HANDLE)) {
-  CreatePipe(&read_, &write_, nullptr, 0);
-  SetStdHandle(STD_OUTPUT_HANDLE, write_);
+  if (!CreatePipe(read_.put(), write_.put(), nullptr, 0)) throw std::runtime_error("cannot create a pipe");
+  SetStdHandle(STD_OUTPUT_HANDLE, write_.get());
   reader_ = std::thread([this] {
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(read_, buffer, sizeof buffer, &got, nullptr) && got > 0) output_.append(buffer, got);
+    while (ReadFile(read_.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) output_.append(buffer, got);
   });
 }
 
@@ -23,9 +24,9 @@ CapturedOutput::~CapturedOutput() { text(); }
 std::string CapturedOutput::text() {
   if (reader_.joinable()) {
     SetStdHandle(STD_OUTPUT_HANDLE, original_);
-    CloseHandle(write_);
+    write_.reset();
     reader_.join();
-    CloseHandle(read_);
+    read_.reset();
   }
   return output_;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/MessageBoxes.h"
-#include "vetch/sys/win32/Windows.h"
+#include "vetch/sys/win32/Handles.h"
 
 namespace intool {
 
@@ -23,8 +23,8 @@ class CapturedOutput {
 
  private:
   HANDLE original_;
-  HANDLE read_ = nullptr;
-  HANDLE write_ = nullptr;
+  vetch::sys::win32::UniqueHandle read_;
+  vetch::sys::win32::UniqueHandle write_;
   std::string output_;
   std::thread reader_;
 };

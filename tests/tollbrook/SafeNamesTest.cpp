@@ -56,6 +56,19 @@ TEST(SafeNames, WhatALocalFileMayBeNamedAndHowANameIsShown) {
       {"lpt9.x", false, "lpt9.x"},
       {"NUL .txt", false, "NUL .txt"},
       {"com1   .log", false, "com1   .log"},
+      {"CONIN$", false, "CONIN$"},
+      {"conout$.txt", false, "conout$.txt"},
+      {"COM\xC2\xB9", false, "COM\xC2\xB9"},
+      {"lpt\xC2\xB3.txt", false, "lpt\xC2\xB3.txt"},
+      {"COM\xC2\xB4", true, "COM\xC2\xB4"},
+      // Not UTF-8: a Latin-1 name, a lone continuation byte, a cut sequence,
+      // an over-long form and an encoded surrogate.
+      {"\xE9t\xE9.txt", false, "\\xE9t\\xE9.txt"},
+      {"a\x80" "b", false, "a\\x80b"},
+      {"end\xE2\x82", false, "end\\xE2\\x82"},
+      {"\xC0\xAF", false, "\\xC0\\xAF"},
+      {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
+      {"\xF0\x9F\x98\x80.png", true, "\xF0\x9F\x98\x80.png"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tollbrook::isSafeName(c.name), c.safe) << ::testing::PrintToString(c.name);

@@ -16,6 +16,30 @@ std::uint64_t threadCpuMs() {
   return (ticks(kernel) + ticks(user)) / 10000;
 }
 
+// Should the wait's own timer never end its sleep, this wakes the thread
+// every 50 ms once three seconds have passed: the test then fails on the
+// time taken instead of hanging.
+class WakeGuard {
+ public:
+  WakeGuard()
+      : thread_(GetCurrentThreadId()), guard_([this] {
+          for (int waited = 0; !done_ && waited < 3000; waited += 10) Sleep(10);
+          while (!done_) {
+            PostThreadMessageW(thread_, WM_NULL, 0, 0);
+            Sleep(50);
+          }
+        }) {}
+  ~WakeGuard() {
+    done_ = true;
+    guard_.join();
+  }
+
+ private:
+  DWORD thread_;
+  std::atomic<bool> done_ = false;
+  std::thread guard_;
+};
+
 // A window of the tool's thread that counts what it is sent.
 LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_APP) ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -41,6 +65,7 @@ class CountingWindow {
 };
 
 TEST(WaitPumping, LastsTheWaitWithoutSpinning) {
+  const WakeGuard guard;
   const std::uint64_t cpuBefore = threadCpuMs();
   const DWORD start = GetTickCount();
   tollbrook::waitPumping(500);
@@ -51,6 +76,7 @@ TEST(WaitPumping, LastsTheWaitWithoutSpinning) {
 }
 
 TEST(WaitPumping, MessagesArrivingDuringTheWaitAreHandled) {
+  const WakeGuard guard;
   CountingWindow counter;
   std::thread sender([&] {
     Sleep(100);
@@ -62,6 +88,7 @@ TEST(WaitPumping, MessagesArrivingDuringTheWaitAreHandled) {
 }
 
 TEST(WaitPumping, ZeroReturnsAtOnceWithoutHandlingMessages) {
+  const WakeGuard guard;
   CountingWindow counter;
   PostMessageW(counter.handle(), WM_APP, 0, 0);
   const DWORD start = GetTickCount();

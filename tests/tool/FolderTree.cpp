@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tests/support/Handles.h"
+#include "vetch/sys/win32/Handles.h"
 #include "vetch/text/Unicode.h"
 
 namespace tooltest {
@@ -24,8 +24,8 @@ std::uint64_t fnv1a(std::string_view bytes) {
 void addEntries(const testsupport::TempFolder& root, const std::string& folder, const std::string& prefix,
                 FolderTree& tree) {
   WIN32_FIND_DATAW found;
-  const testsupport::UniqueFind find(testsupport::nullIfInvalid(
-      FindFirstFileW((L"\\\\?\\" + vetch::text::toUtf16(root.path() + folder + "*")).c_str(), &found)));
+  const vetch::sys::win32::FindHandle find(
+      FindFirstFileW((L"\\\\?\\" + vetch::text::toUtf16(root.path() + folder + "*")).c_str(), &found));
   if (!find) return;
   do {
     const std::string name = vetch::text::fromUtf16z(found.cFileName);

@@ -320,6 +320,8 @@ TEST(HostileServer, UnsafeNamesAreNamedAndPassedOver) {
       {"file", "COM1", "COM1"},
       {"file", "lpt9.log", "lpt9.log"},
       {"file", "nul .txt", "nul .txt"},
+      {"file", "\xE9t\xE9.txt", "\\xE9t\\xE9.txt"},
+      {"dir", "CONIN$", "CONIN$"},
   };
   std::string listing = "type=file;size=2; ok.txt\r\n";
   Lines output = kOpeningLines;
@@ -343,6 +345,28 @@ TEST(HostileServer, UnsafeNamesAreNamedAndPassedOver) {
   EXPECT_EQ(result.failure, "");
   EXPECT_EQ(received(result),
             lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR ok.txt", "QUIT"})));
+}
+
+// Without recursion no sub-folder is listed, and an unsafe one is passed over
+// without a word. Passive false changes nothing on the wire. A file whose
+// listing gives no size never counts as the same size as its local copy.
+TEST(HostileServer, FlatRunWithoutSizesAndPassiveFalse) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", "type=file; a.txt\r\ntype=dir; sub\r\ntype=dir; CON\r\n");
+    serveFile(s, "a.txt", "new");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  mirror.writeLocalFile("a.txt", "old");
+  const RunResult run = mirror.run(server, {"--passive=false", "--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: a.txt", "Downloading a.txt ...",
+                                                     "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localFile("a.txt"), "new");
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result),
+            lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR a.txt", "QUIT"})));
 }
 
 // A broken transfer fails that file only, and the copy from an earlier run
