@@ -7,19 +7,16 @@
 #include <vector>
 
 #include "platform/console/Console.h"
-#include "tollbrook/Config.h"
+#include "tollbrook/Startup.h"
 #include "tollbrook/Tollbrook.h"
 #include "vetch/sys/win32/Wrapper.h"
-#include "vetch/sys/win32/com/Init.h"
 
 int main() {
   try {
     const std::vector<std::string> arguments = vetch::sys::win32::commandLineArguments();
-    vetch::sys::win32::com::startCom();
-    tollbrook::setUpGlobals();
+    tollbrook::startModules();
     const int status = tollbrook::main(arguments);
-    tollbrook::tearDownGlobals();
-    vetch::sys::win32::com::stopCom();
+    tollbrook::stopModules();
     return status;
   } catch (const std::exception& failure) {
     platform::console::writeLine(failure.what());
