@@ -28,4 +28,10 @@ TEST(Wrapper, SystemMessageHasNoLineBreakAtTheEnd) {
   EXPECT_NE(text, systemMessage(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(Wrapper, CodeWithoutSystemTextHasNoMessageOrNamesItsNumber) {
+  EXPECT_EQ(findSystemMessage(0x12345), std::nullopt);
+  EXPECT_EQ(systemMessage(0x12345), "Error 74565");
+  EXPECT_EQ(findSystemMessage(ERROR_PATH_NOT_FOUND), systemMessage(ERROR_PATH_NOT_FOUND));
+}
+
 }  // namespace

@@ -44,17 +44,20 @@ std::optional<std::string> expandEnvironment(std::string_view source) {
   return text::fromUtf16(units.substr(0, units.find(L'\0')));
 }
 
-std::string systemMessage(unsigned long code) {
+std::optional<std::string> findSystemMessage(unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD units = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
       reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (units == 0) return "Error " + std::to_string(code);
+  if (units == 0) return std::nullopt;
+  const UniqueResource<wchar_t*, freeLocal> owner(buffer);
   std::wstring_view message(buffer, units);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.remove_suffix(1);
-  std::string result = text::fromUtf16(message);
-  LocalFree(buffer);
-  return result;
+  return text::fromUtf16(message);
+}
+
+std::string systemMessage(unsigned long code) {
+  return findSystemMessage(code).value_or("Error " + std::to_string(code));
 }
 
 }  // namespace vetch::sys::win32

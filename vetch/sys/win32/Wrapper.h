@@ -21,7 +21,9 @@ bool sleepMs(std::uint32_t milliseconds);
 /// ExpandEnvironmentStringsW; no text when the system reports a size of 0.
 std::optional<std::string> expandEnvironment(std::string_view text);
 /// The system's message text for a Win32, Winsock or HRESULT code, without
-/// its final line break.
+/// its final line break; no text when the system has none for the code.
+std::optional<std::string> findSystemMessage(unsigned long code);
+/// findSystemMessage, or "Error <code>" when the system has no text.
 std::string systemMessage(unsigned long code);
 
 }  // namespace vetch::sys::win32
