@@ -23,5 +23,9 @@ std::optional<std::string> expandEnvironment(std::string_view text);
 /// The system's message text for a Win32, Winsock or HRESULT code, without
 /// its final line break.
 std::string systemMessage(unsigned long code);
+/// The text for a code from a module's own message table (a module loaded
+/// as data will do), without its final line break; nothing when the module
+/// has no text for the code.
+std::optional<std::string> moduleMessage(HMODULE module, unsigned long code);
 
 }  // namespace vetch::sys::win32
