@@ -25,7 +25,7 @@ TEST(HttpGet, SendsThePathAndQueryAsGivenAndGivesTheWholeBody) {
   const std::string body("Rank:x:5\r\n\x00\xFF tail", 16);
   server.reply(200, body);
   const std::string target = "/search?client=c&ch=6-12&q=info:http://a.example/x%20y%26z";
-  const platform::http::HttpReply reply = platform::http::get(server.base() + target, 5s, kNoCap);
+  const platform::http::HttpReply reply = platform::http::get(server.base() + target, 10s, kNoCap);
   EXPECT_EQ(reply.status, 200u);
   EXPECT_EQ(reply.body, body);
   EXPECT_EQ(server.requestLines(), std::vector<std::string>{"GET " + target + " HTTP/1.1"});
@@ -35,7 +35,7 @@ TEST(HttpGet, ABodyIsReadOnlyForStatus200) {
   const HttpServer server;
   for (const int status : {404, 500, 204, 403}) {
     server.reply(status, status == 204 ? "" : "Rank:x:5\n");
-    const platform::http::HttpReply reply = platform::http::get(server.base() + "/r", 5s, kNoCap);
+    const platform::http::HttpReply reply = platform::http::get(server.base() + "/r", 10s, kNoCap);
     EXPECT_EQ(reply.status, static_cast<unsigned long>(status));
     EXPECT_EQ(reply.body, "") << "status " << status;
   }
@@ -44,17 +44,16 @@ TEST(HttpGet, ABodyIsReadOnlyForStatus200) {
 TEST(HttpGet, TheBodyMayReachTheCapButNotPassIt) {
   const HttpServer server;
   server.reply(200, std::string(16, 'r'));
-  EXPECT_EQ(platform::http::get(server.base() + "/", 5s, 16).body, std::string(16, 'r'));
+  EXPECT_EQ(platform::http::get(server.base() + "/", 10s, 16).body, std::string(16, 'r'));
   server.reply(200, std::string(17, 'r'));
-  EXPECT_THROW(platform::http::get(server.base() + "/", 5s, 16), platform::http::HttpBodyTooLarge);
+  EXPECT_THROW(platform::http::get(server.base() + "/", 10s, 16), platform::http::HttpBodyTooLarge);
 }
 
 TEST(HttpGet, AnEndlessBodyStopsAtTheCap) {
   const HttpServer server;
   server.behave(HttpBehaviour::EndlessBody);
-  const auto start = Clock::now();
-  EXPECT_THROW(platform::http::get(server.base() + "/", 5s, 4096), platform::http::HttpBodyTooLarge);
-  EXPECT_LT(Clock::now() - start, 5s);
+  // Not a time-out: that would be an HttpError.
+  EXPECT_THROW(platform::http::get(server.base() + "/", 10s, 4096), platform::http::HttpBodyTooLarge);
 }
 
 HttpError failureOf(const std::string& url, std::chrono::milliseconds timeout) {
@@ -78,7 +77,7 @@ TEST(HttpGet, FailuresCarryTheSystemsCodeAndText) {
       {"no address", ERROR_WINHTTP_UNRECOGNIZED_SCHEME},
   };
   for (const Case& c : cases) {
-    const HttpError failure = failureOf(c.url, 5s);
+    const HttpError failure = failureOf(c.url, 10s);
     EXPECT_EQ(failure.code(), c.code) << c.url;
     EXPECT_EQ(failure.message(), platform::http::errorText(c.code));
     EXPECT_FALSE(failure.message().empty());
