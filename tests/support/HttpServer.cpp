@@ -28,6 +28,8 @@ using UniqueSocket = vetch::sys::win32::UniqueResource<SOCKET, closesocket, -1>;
 
 }  // namespace
 
+void PrintTo(HttpBehaviour behaviour, std::ostream* out) { *out << behaviourName(behaviour); }
+
 HttpServer::HttpServer() : process_(TESTSUPPORT_HTTP_SCRIPT, "scripted", "") {}
 
 void HttpServer::reply(int status, std::string_view body) const {

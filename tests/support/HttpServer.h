@@ -2,6 +2,7 @@
 // A scripted HTTP server on 127.0.0.1 for a test (tests/support/httpserver.py
 // in Debian's Python), which records the request lines it receives.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ enum class HttpBehaviour {
   /// Status 200 and a body of rank lines without end.
   EndlessBody,
 };
+
+/// For test names: the behaviour's name.
+void PrintTo(HttpBehaviour behaviour, std::ostream* out);
 
 class HttpServer {
  public:
