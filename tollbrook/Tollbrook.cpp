@@ -10,6 +10,7 @@
 #include "platform/console/Console.h"
 #include "platform/convert/Convert.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/text/Text.h"
 #include "tollbrook/All.h"
 #include "tollbrook/Config.h"
 #include "tollbrook/Text.h"
@@ -33,18 +34,6 @@ std::string argumentFilePath(std::string_view argument) {
   return hasDrive ? path : vetch::sys::win32::executableDirectory() + path;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  for (;;) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) return lines;
-    text.remove_prefix(end + 1);
-  }
-}
-
 struct ArgumentFile {
   bool readable = false;
   std::vector<std::string> lines;
@@ -56,7 +45,7 @@ ArgumentFile readArgumentFile(const std::string& path) {
   try {
     const std::optional<std::string> bytes = platform::fs::readAll(path);
     if (!bytes) return file;
-    for (std::string& line : splitLines(trim(*bytes))) {
+    for (const std::string_view line : platform::text::splitLines(trim(*bytes))) {
       std::string_view stripped = trim(line);
       if (stripped.size() >= 2 && stripped.front() == '"') stripped = trim(stripped, "\"");
       file.lines.emplace_back(stripped);
@@ -246,13 +235,8 @@ std::string remotePathOf(std::string path) {
 
 // Every piece between bars, empty ones included.
 std::vector<std::string> patternList(std::string_view value) {
-  std::vector<std::string> pieces;
-  for (size_t start = 0;;) {
-    const size_t bar = value.find('|', start);
-    pieces.emplace_back(value.substr(start, bar - start));
-    if (bar == std::string_view::npos) return pieces;
-    start = bar + 1;
-  }
+  const std::vector<std::string_view> pieces = platform::text::split(value, '|');
+  return {pieces.begin(), pieces.end()};
 }
 
 }  // namespace

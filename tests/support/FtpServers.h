@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
@@ -17,26 +18,19 @@ enum class ServerKind {
 };
 
 /// A server of the kind over `root` (UTF-8 Windows path of an existing
-/// folder) on a free port of 127.0.0.1. It runs as a Linux process that is
-/// told through files in a control folder when to stop; it also stops by
-/// itself after five minutes, so a crashed test leaves nothing behind.
+/// folder) on a free port of 127.0.0.1, run as a ServerProcess: it is
+/// stopped on destruction, and a server that does not stop fails the test.
 class FtpServer {
  public:
   /// Returns once the server accepts connections; throws
   /// vetch::core::Exception with the server's log when it does not start.
   FtpServer(ServerKind kind, const std::string& root);
-  /// Stops the server and waits a bounded time for it; a server that does
-  /// not stop fails the current test.
-  ~FtpServer();
-  FtpServer(const FtpServer&) = delete;
-  FtpServer& operator=(const FtpServer&) = delete;
 
   /// The port on 127.0.0.1.
-  int port() const { return port_; }
+  int port() const { return process_.port(); }
 
  private:
-  TempFolder control_;
-  int port_ = 0;
+  ServerProcess process_;
 };
 
 }  // namespace testsupport

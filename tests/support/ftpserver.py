@@ -114,10 +114,12 @@ def write_atomically(path, text):
     os.replace(path + ".new", path)
 
 
-def main():
+def main(kinds=KINDS):
+    """The steering by files, for a server of one of the kinds; the other
+    test servers' scripts call it with kinds of their own."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--kind", choices=KINDS, required=True)
-    parser.add_argument("--root", required=True)
+    parser.add_argument("--kind", choices=kinds, required=True)
+    parser.add_argument("--root")
     parser.add_argument("--control", required=True)
     parser.add_argument("--lifetime", type=float, default=300)
     args = parser.parse_args()
@@ -125,7 +127,7 @@ def main():
 
     server = None
     try:
-        server = KINDS[args.kind](args.root, args.control)
+        server = kinds[args.kind](args.root, args.control)
         write_atomically(os.path.join(args.control, "port"), str(server.port))
         deadline = time.monotonic() + args.lifetime
         while not os.path.exists(os.path.join(args.control, "stop")) and time.monotonic() < deadline:

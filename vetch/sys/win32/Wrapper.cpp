@@ -12,6 +12,17 @@ namespace {
 
 HLOCAL freeLocal(HLOCAL memory) { return LocalFree(memory); }
 
+std::optional<std::string> formatMessage(DWORD source, HMODULE module, unsigned long code) {
+  wchar_t* buffer = nullptr;
+  const DWORD units = FormatMessageW(source | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, module,
+                                     code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const UniqueResource<HLOCAL, freeLocal> owner(buffer);
+  if (units == 0) return std::nullopt;
+  std::wstring_view message(buffer, units);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.remove_suffix(1);
+  return text::fromUtf16(message);
+}
+
 }  // namespace
 
 std::vector<std::string> commandLineArguments() {
@@ -45,19 +56,15 @@ std::optional<std::string> expandEnvironment(std::string_view source) {
 }
 
 std::optional<std::string> findSystemMessage(unsigned long code) {
-  wchar_t* buffer = nullptr;
-  const DWORD units = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (units == 0) return std::nullopt;
-  const UniqueResource<wchar_t*, freeLocal> owner(buffer);
-  std::wstring_view message(buffer, units);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) message.remove_suffix(1);
-  return text::fromUtf16(message);
+  return formatMessage(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code);
 }
 
 std::string systemMessage(unsigned long code) {
   return findSystemMessage(code).value_or("Error " + std::to_string(code));
+}
+
+std::optional<std::string> moduleMessage(HMODULE module, unsigned long code) {
+  return formatMessage(FORMAT_MESSAGE_FROM_HMODULE, module, code);
 }
 
 }  // namespace vetch::sys::win32

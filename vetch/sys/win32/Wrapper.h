@@ -25,5 +25,9 @@ std::optional<std::string> expandEnvironment(std::string_view text);
 std::optional<std::string> findSystemMessage(unsigned long code);
 /// findSystemMessage, or "Error <code>" when the system has no text.
 std::string systemMessage(unsigned long code);
+/// The text for a code from a module's own message table (a module loaded
+/// as data will do), without its final line break; nothing when the module
+/// has no text for the code.
+std::optional<std::string> moduleMessage(HMODULE module, unsigned long code);
 
 }  // namespace vetch::sys::win32
