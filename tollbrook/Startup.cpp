@@ -2,12 +2,14 @@
 
 #include "tollbrook/Config.h"
 #include "vetch/sys/win32/com/Init.h"
+#include "vetch/text/pcre/RegExp.h"
 
 namespace tollbrook {
 
 void startModules() {
   vetch::sys::win32::com::startCom();
   setUpGlobals();
+  vetch::text::pcre::initTemplateEscapes();
 }
 
 void stopModules() {
