@@ -50,7 +50,10 @@ Spans spans(const std::optional<vetch::text::pcre::RegDfaMatch>& match) {
 }
 
 std::string show(const vetch::text::pcre::OptionalText& text) {
-  return text ? "\"" + std::string(*text) + "\"" : std::string("null");
+  if (!text) return "null";
+  std::string shown = "\"";
+  shown.append(*text).append("\"");
+  return shown;
 }
 
 }  // namespace regexptest

@@ -62,6 +62,23 @@ TEST(RegMatchGroups, AnswerTextsAndOffsetsByNumber) {
   }
 }
 
+TEST(RegMatchGroups, SurviveCopiesWithFewAndManyGroups) {
+  // Up to three groups PCRE's vector lies inside the match, beyond on the heap.
+  for (const std::string_view pattern : {"(b)(c)(d)"sv, "(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)"sv}) {
+    std::optional<RegMatch> copy;
+    {
+      const RegMatch found = matchOf(pattern, "abcdefghijklmn");
+      copy = found;
+    }
+    const int groups = copy->regexp().groupCount();
+    EXPECT_EQ(copy->group(0), pattern.size() == 9 ? "bcd"sv : "bcdefghijklm"sv);
+    EXPECT_EQ(copy->group(groups), std::string_view("bcdefghijklm").substr(groups - 1, 1));
+    EXPECT_EQ(copy->start(groups), groups);
+    const RegMatch moved = std::move(*copy);
+    EXPECT_EQ(moved.end(1), 2);
+  }
+}
+
 TEST(RegMatchGroups, RefuseNumbersOutsideZeroToTheGroupCount) {
   const RegMatch found = matchOf("(a)(b)", "ab");
   const Thrown outside = reg("Group index out of range");

@@ -11,6 +11,7 @@
 //
 // Option words are PCRE's own option bits, handed to PCRE unchanged.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,28 @@ class ExecuteTimeException : public RegException {
  private:
   std::int32_t errorCode_;
 };
+
+namespace detail {
+/// PCRE's offset vector, zero when made. It lies inside its result object
+/// when small (up to three groups, or six DFA alternatives), so that a search
+/// allocates nothing besides its result; a larger one is on the heap.
+class OffsetVector {
+ public:
+  explicit OffsetVector(std::size_t size) : size_(size) {
+    if (size > kInline) heap_.assign(size, 0);
+  }
+  int* data() { return size_ > kInline ? heap_.data() : inline_.data(); }
+  const int* data() const { return size_ > kInline ? heap_.data() : inline_.data(); }
+  std::size_t size() const { return size_; }
+  int operator[](std::size_t index) const { return data()[index]; }
+
+ private:
+  static constexpr std::size_t kInline = 12;
+  std::array<int, kInline> inline_{};
+  std::vector<int> heap_;
+  std::size_t size_;
+};
+}  // namespace detail
 
 class RegMatch;
 class RegIter;
@@ -187,7 +210,7 @@ class RegMatch {
   std::int32_t searchEnd_;
   // PCRE's offset vector: start and end of group n at 2n and 2n + 1; the
   // last third is PCRE's working room.
-  std::vector<int> offsets_;
+  detail::OffsetVector offsets_;
 };
 
 /// Walks the successive matches of a window. A match that ends where its
@@ -258,7 +281,7 @@ class RegDfaMatch {
   std::int32_t searchStart_;
   std::int32_t searchEnd_;
   // Start and end of alternative i at 2i and 2i + 1.
-  std::vector<int> offsets_;
+  detail::OffsetVector offsets_;
   std::int32_t maxMatches_;
   std::int32_t count_;
 };

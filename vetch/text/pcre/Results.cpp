@@ -40,7 +40,7 @@ RegMatch::RegMatch(RegExp regexp, std::string_view subject, std::int32_t searchS
       subject_(subject),
       searchStart_(searchStart),
       searchEnd_(searchEnd),
-      offsets_(3 * (static_cast<std::size_t>(groupCount_) + 1), 0) {}
+      offsets_(3 * (static_cast<std::size_t>(groupCount_) + 1)) {}
 
 std::size_t RegMatch::checkedGroup(std::int32_t number) const {
   // Unsigned, so that a negative number is out of range too.
@@ -101,7 +101,7 @@ RegDfaMatch::RegDfaMatch(std::int32_t maxMatches, RegExp regexp, std::string_vie
       subject_(subject),
       searchStart_(searchStart),
       searchEnd_(searchEnd),
-      offsets_(2 * static_cast<std::size_t>(maxMatches), 0),
+      offsets_(2 * static_cast<std::size_t>(maxMatches)),
       maxMatches_(maxMatches),
       count_(maxMatches) {}
 
