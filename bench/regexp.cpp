@@ -71,18 +71,66 @@ Timing best(int runs, const std::function<std::size_t()>& work) {
   return timing;
 }
 
-// Counts the matches and keeps nothing: PCRE's own work alone.
-std::size_t bareCount(::pcre* code, std::string_view subject, int groups) {
+// The bare loop: pcre_exec from the end of each match, one offset vector for
+// all; `use` gets the vector and the offset its search began at. Answers
+// where the last search began.
+template <class Use>
+int bareLoop(::pcre* code, std::string_view subject, int groups, Use use) {
   std::vector<int> offsets(3 * (groups + 1));
-  std::size_t count = 0;
   int from = 0;
   const int length = static_cast<int>(subject.size());
   while (::pcre_exec(code, nullptr, subject.data(), length, from, 0, offsets.data(),
                      static_cast<int>(offsets.size())) > 0) {
-    ++count;
+    use(offsets, from);
     from = offsets[1];
   }
+  return from;
+}
+
+std::string_view bareGroup(std::string_view subject, const std::vector<int>& offsets, int group) {
+  const int start = offsets[2 * group];
+  return start < 0 ? std::string_view() : subject.substr(start, offsets[2 * group + 1] - start);
+}
+
+// Counts the matches and keeps nothing: PCRE's own work alone.
+std::size_t bareCount(::pcre* code, std::string_view subject, int groups) {
+  std::size_t count = 0;
+  bareLoop(code, subject, groups, [&](const std::vector<int>&, int) { ++count; });
   return count;
+}
+
+// Every match's offsets, all in one array.
+std::size_t bareMatchAll(::pcre* code, std::string_view subject, int groups) {
+  std::vector<int> all;
+  all.reserve(64);
+  bareLoop(code, subject, groups, [&](const std::vector<int>& offsets, int) {
+    all.insert(all.end(), offsets.begin(), offsets.begin() + 2 * (groups + 1));
+  });
+  return all.size() / (2 * (groups + 1));
+}
+
+std::size_t bareSplit(::pcre* code, std::string_view subject, int groups) {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(32);
+  const int last = bareLoop(code, subject, groups, [&](const std::vector<int>& offsets, int from) {
+    pieces.push_back(subject.substr(from, offsets[0] - from));
+    for (int g = 1; g <= groups; ++g) pieces.push_back(bareGroup(subject, offsets, g));
+  });
+  pieces.push_back(subject.substr(last));
+  return pieces.size();
+}
+
+// The replacement "\3 by \2 (\1)" written out by hand.
+std::size_t bareReplace(::pcre* code, std::string_view subject, int groups) {
+  std::string output;
+  output.reserve(subject.size());
+  const int last = bareLoop(code, subject, groups, [&](const std::vector<int>& offsets, int from) {
+    output.append(subject.substr(from, offsets[0] - from));
+    output.append(bareGroup(subject, offsets, 3)).append(" by ").append(bareGroup(subject, offsets, 2));
+    output.append(" (").append(bareGroup(subject, offsets, 1)).append(")");
+  });
+  output.append(subject.substr(last));
+  return output.size();
 }
 
 // What the first touch of fresh memory costs, per 4 KiB page: under Wine it
@@ -92,59 +140,6 @@ double pageTouchMicroseconds(std::size_t bytes) {
   std::vector<char> fresh(bytes);
   const double micro = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
   return fresh.empty() ? 0 : micro / static_cast<double>(bytes / 4096);
-}
-
-// Every match's offset vector, as the bare loop keeps it.
-std::size_t bareMatchAll(::pcre* code, std::string_view subject, int groups) {
-  std::vector<int> all;
-  all.reserve(64);
-  std::vector<int> offsets(3 * (groups + 1));
-  int from = 0;
-  const int length = static_cast<int>(subject.size());
-  while (::pcre_exec(code, nullptr, subject.data(), length, from, 0, offsets.data(),
-                     static_cast<int>(offsets.size())) > 0) {
-    all.insert(all.end(), offsets.begin(), offsets.begin() + 2 * (groups + 1));
-    from = offsets[1];
-  }
-  return all.size() / (2 * (groups + 1));
-}
-
-std::size_t bareSplit(::pcre* code, std::string_view subject, int groups) {
-  std::vector<std::string_view> pieces;
-  pieces.reserve(32);
-  std::vector<int> offsets(3 * (groups + 1));
-  int from = 0;
-  const int length = static_cast<int>(subject.size());
-  while (::pcre_exec(code, nullptr, subject.data(), length, from, 0, offsets.data(),
-                     static_cast<int>(offsets.size())) > 0) {
-    pieces.push_back(subject.substr(from, offsets[0] - from));
-    for (int g = 1; g <= groups; ++g) {
-      pieces.push_back(offsets[2 * g] < 0 ? std::string_view() : subject.substr(offsets[2 * g], offsets[2 * g + 1] - offsets[2 * g]));
-    }
-    from = offsets[1];
-  }
-  pieces.push_back(subject.substr(from));
-  return pieces.size();
-}
-
-// The replacement "\3 by \2 (\1)" written out by hand.
-std::size_t bareReplace(::pcre* code, std::string_view subject, int groups) {
-  std::string output;
-  output.reserve(subject.size());
-  std::vector<int> offsets(3 * (groups + 1));
-  const auto group = [&](int g) {
-    return offsets[2 * g] < 0 ? std::string_view() : subject.substr(offsets[2 * g], offsets[2 * g + 1] - offsets[2 * g]);
-  };
-  int from = 0;
-  const int length = static_cast<int>(subject.size());
-  while (::pcre_exec(code, nullptr, subject.data(), length, from, 0, offsets.data(),
-                     static_cast<int>(offsets.size())) > 0) {
-    output.append(subject.substr(from, offsets[0] - from));
-    output.append(group(3)).append(" by ").append(group(2)).append(" (").append(group(1)).append(")");
-    from = offsets[1];
-  }
-  output.append(subject.substr(from));
-  return output.size();
 }
 
 void row(const char* name, const Timing& ours, const Timing& bare, const Timing& standard) {

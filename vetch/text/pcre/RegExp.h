@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vetch/core/Exception.h"
@@ -165,19 +166,41 @@ class RegExp {
   std::shared_ptr<Code> code_;
 };
 
-/// One successful search: the texts and offsets of its groups. Group 0 is the
-/// whole match. Group numbers outside 0..groupCount throw RegException
-/// "Group index out of range".
-class RegMatch {
+namespace detail {
+/// What every match, DFA result and iterator remembers of its search.
+class Search {
  public:
   const RegExp& regexp() const noexcept { return regexp_; }
   std::int32_t options() const noexcept { return options_; }
+  /// The caller's subject itself, not a copy.
   std::string_view subject() const noexcept { return subject_; }
   /// The start offset as the search was given it.
   std::int32_t searchStart() const noexcept { return searchStart_; }
   /// The effective end of the search window.
   std::int32_t searchEnd() const noexcept { return searchEnd_; }
 
+ protected:
+  Search(RegExp regexp, std::string_view subject, std::int32_t searchStart, std::int32_t searchEnd,
+         std::int32_t options)
+      : regexp_(std::move(regexp)),
+        subject_(subject),
+        options_(options),
+        searchStart_(searchStart),
+        searchEnd_(searchEnd) {}
+
+  RegExp regexp_;
+  std::string_view subject_;
+  std::int32_t options_;
+  std::int32_t searchStart_;
+  std::int32_t searchEnd_;
+};
+}  // namespace detail
+
+/// One successful search: the texts and offsets of its groups. Group 0 is the
+/// whole match. Group numbers outside 0..groupCount throw RegException
+/// "Group index out of range".
+class RegMatch : public detail::Search {
+ public:
   /// Null for a group that did not take part; a group that matched nothing
   /// is an empty view at its offset.
   OptionalText group(std::int32_t number) const;
@@ -202,12 +225,7 @@ class RegMatch {
   std::size_t checkedGroup(std::int32_t number) const;
   std::int32_t namedGroup(std::string_view name) const;
 
-  RegExp regexp_;
   std::int32_t groupCount_;
-  std::int32_t options_;
-  std::string_view subject_;
-  std::int32_t searchStart_;
-  std::int32_t searchEnd_;
   // PCRE's offset vector: start and end of group n at 2n and 2n + 1; the
   // last third is PCRE's working room.
   detail::OffsetVector offsets_;
@@ -216,14 +234,8 @@ class RegMatch {
 /// Walks the successive matches of a window. A match that ends where its
 /// search began (an empty one) throws RegException "Unlimited iteration" and
 /// leaves the position where it was.
-class RegIter {
+class RegIter : public detail::Search {
  public:
-  const RegExp& regexp() const noexcept { return regexp_; }
-  std::int32_t options() const noexcept { return options_; }
-  std::string_view subject() const noexcept { return subject_; }
-  std::int32_t searchStart() const noexcept { return searchStart_; }
-  std::int32_t searchEnd() const noexcept { return searchEnd_; }
-
   /// Back to the search start.
   void reset() { position_ = searchStart_; }
   /// The next match; nothing when there are no more (the position is then
@@ -239,24 +251,14 @@ class RegIter {
   RegIter(RegExp regexp, std::string_view subject, std::int32_t searchStart, std::int32_t searchEnd,
           std::int32_t options);
 
-  RegExp regexp_;
-  std::int32_t options_;
-  std::string_view subject_;
-  std::int32_t searchStart_;
-  std::int32_t searchEnd_;
   std::int32_t position_;
 };
 
 /// The alternatives that PCRE's DFA matcher found at one position, longest
 /// first. Indexes outside 0..count()-1 throw RegException "Match index out
 /// of range".
-class RegDfaMatch {
+class RegDfaMatch : public detail::Search {
  public:
-  const RegExp& regexp() const noexcept { return regexp_; }
-  std::int32_t options() const noexcept { return options_; }
-  std::string_view subject() const noexcept { return subject_; }
-  std::int32_t searchStart() const noexcept { return searchStart_; }
-  std::int32_t searchEnd() const noexcept { return searchEnd_; }
   std::int32_t maxMatches() const noexcept { return maxMatches_; }
   /// Alternatives held; maxMatches() when more were found than fit.
   std::int32_t count() const noexcept { return count_; }
@@ -275,11 +277,6 @@ class RegDfaMatch {
               std::int32_t searchEnd, std::int32_t options);
   std::size_t checkedIndex(std::int32_t index) const;
 
-  RegExp regexp_;
-  std::int32_t options_;
-  std::string_view subject_;
-  std::int32_t searchStart_;
-  std::int32_t searchEnd_;
   // Start and end of alternative i at 2i and 2i + 1.
   detail::OffsetVector offsets_;
   std::int32_t maxMatches_;
@@ -288,14 +285,8 @@ class RegDfaMatch {
 
 /// Walks successive DFA results of a window, as RegIter does matches; a step
 /// moves to the end of the longest alternative.
-class RegDfaIter {
+class RegDfaIter : public detail::Search {
  public:
-  const RegExp& regexp() const noexcept { return regexp_; }
-  std::int32_t options() const noexcept { return options_; }
-  std::string_view subject() const noexcept { return subject_; }
-  std::int32_t searchStart() const noexcept { return searchStart_; }
-  std::int32_t searchEnd() const noexcept { return searchEnd_; }
-
   void reset() { position_ = searchStart_; }
   std::optional<RegDfaMatch> next();
   std::int32_t forEach(const std::function<std::int32_t(const RegDfaMatch&)>& callback);
@@ -305,11 +296,6 @@ class RegDfaIter {
   RegDfaIter(RegExp regexp, std::string_view subject, std::int32_t maxMatches, std::int32_t searchStart,
              std::int32_t searchEnd, std::int32_t options);
 
-  RegExp regexp_;
-  std::int32_t options_;
-  std::string_view subject_;
-  std::int32_t searchStart_;
-  std::int32_t searchEnd_;
   std::int32_t maxMatches_;
   std::int32_t position_;
 };

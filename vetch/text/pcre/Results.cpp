@@ -34,12 +34,8 @@ std::int32_t walk(Iter& iter, const Callback& callback) {
 
 RegMatch::RegMatch(RegExp regexp, std::string_view subject, std::int32_t searchStart, std::int32_t searchEnd,
                    std::int32_t options)
-    : regexp_(std::move(regexp)),
+    : Search(std::move(regexp), subject, searchStart, searchEnd, options),
       groupCount_(regexp_.groupCount()),
-      options_(options),
-      subject_(subject),
-      searchStart_(searchStart),
-      searchEnd_(searchEnd),
       offsets_(3 * (static_cast<std::size_t>(groupCount_) + 1)) {}
 
 std::size_t RegMatch::checkedGroup(std::int32_t number) const {
@@ -79,12 +75,7 @@ std::string RegMatch::expand(std::string_view templateText) const { return RegTe
 
 RegIter::RegIter(RegExp regexp, std::string_view subject, std::int32_t searchStart, std::int32_t searchEnd,
                  std::int32_t options)
-    : regexp_(std::move(regexp)),
-      options_(options),
-      subject_(subject),
-      searchStart_(searchStart),
-      searchEnd_(searchEnd),
-      position_(searchStart) {}
+    : Search(std::move(regexp), subject, searchStart, searchEnd, options), position_(searchStart) {}
 
 std::optional<RegMatch> RegIter::next() {
   return advance(regexp_.match(subject_, position_, searchEnd_, options_), position_, searchEnd_);
@@ -96,11 +87,7 @@ std::int32_t RegIter::forEach(const std::function<std::int32_t(const RegMatch&)>
 
 RegDfaMatch::RegDfaMatch(std::int32_t maxMatches, RegExp regexp, std::string_view subject,
                          std::int32_t searchStart, std::int32_t searchEnd, std::int32_t options)
-    : regexp_(std::move(regexp)),
-      options_(options),
-      subject_(subject),
-      searchStart_(searchStart),
-      searchEnd_(searchEnd),
+    : Search(std::move(regexp), subject, searchStart, searchEnd, options),
       offsets_(2 * static_cast<std::size_t>(maxMatches)),
       maxMatches_(maxMatches),
       count_(maxMatches) {}
@@ -129,11 +116,7 @@ std::int32_t RegDfaMatch::forEach(const std::function<std::int32_t(std::string_v
 
 RegDfaIter::RegDfaIter(RegExp regexp, std::string_view subject, std::int32_t maxMatches, std::int32_t searchStart,
                        std::int32_t searchEnd, std::int32_t options)
-    : regexp_(std::move(regexp)),
-      options_(options),
-      subject_(subject),
-      searchStart_(searchStart),
-      searchEnd_(searchEnd),
+    : Search(std::move(regexp), subject, searchStart, searchEnd, options),
       maxMatches_(maxMatches),
       position_(searchStart) {}
 
