@@ -144,6 +144,9 @@ TEST(RegExpSearch, SearchesTheWindowItIsGiven) {
       {"", "abc", 3, -1, 3, {{3, 3}}},
       {"b", "", 0, -1, 0, {}},
       {"", "", 0, -1, 0, {{0, 0}}},
+      // An empty view without storage is the empty text too, not PCRE's null.
+      {"", std::string_view(), 0, -1, 0, {{0, 0}}},
+      {"a", std::string_view(), 0, 0, 0, {}},
   };
   for (const Case& c : cases) {
     const auto found = RegExp(c.pattern, 0).match(c.subject, c.start, c.end, 0);
