@@ -3,6 +3,7 @@
 #include "tollbrook/Config.h"
 #include "vetch/sys/win32/Registry.h"
 #include "vetch/sys/win32/com/Init.h"
+#include "vetch/text/pcre/RegExp.h"
 
 namespace tollbrook {
 
@@ -10,6 +11,7 @@ void startModules() {
   vetch::sys::win32::com::startCom();
   setUpGlobals();
   vetch::sys::win32::initRootKeys();
+  vetch::text::pcre::initTemplateEscapes();
 }
 
 void stopModules() {
