@@ -1,25 +1,12 @@
 #include "vetch/sys/win32/com/Core.h"
 
 #include <cstring>
-#include <new>
 
 #include "vetch/core/Exception.h"
 #include "vetch/text/Unicode.h"
 
 namespace vetch::sys::win32::com {
 namespace {
-
-// The body of a COM method of ours: no exception may cross the COM boundary.
-template <class Body>
-HRESULT guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
 
 // Counts come as 32 bits and go to the stream as size_t, which never cuts them.
 static_assert(sizeof(ULONG) <= sizeof(std::size_t));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,19 @@ UniqueBstr toBstr(std::string_view text);
 std::optional<std::string> fromBstr(BSTR bstr);
 /// SysFreeString unless null.
 void freeBstr(BSTR bstr);
+
+/// Runs the body of a COM method of ours so that no exception crosses the COM
+/// boundary: E_OUTOFMEMORY for std::bad_alloc, E_FAIL for any other.
+template <class Body>
+HRESULT guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 
 /// Data1, Data2, Data3 and the eight Data4 bytes, compared in that order.
 bool guidEquals(const GUID& left, const GUID& right) noexcept;
