@@ -28,4 +28,13 @@ std::string quoteArgument(std::string_view argument) {
   return quoted;
 }
 
+std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = quoteArgument(program);
+  for (const std::string& arg : args) {
+    line += ' ';
+    line += quoteArgument(arg);
+  }
+  return line;
+}
+
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -11,5 +12,7 @@ namespace testsupport {
 /// and holds no blank, tab or quote, otherwise quoted with backslashes and
 /// quotes escaped.
 std::string quoteArgument(std::string_view argument);
+/// The program and the arguments, each quoted, separated by blanks.
+std::string commandLine(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace testsupport

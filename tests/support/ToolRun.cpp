@@ -46,15 +46,6 @@ void readAll(HANDLE pipe, std::string& output) {
   while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr)) output.append(buffer, got);
 }
 
-std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
-  std::string line = quoteArgument(program);
-  for (const std::string& arg : args) {
-    line += ' ';
-    line += quoteArgument(arg);
-  }
-  return line;
-}
-
 }  // namespace
 
 ToolFolder::ToolFolder(std::string_view programPath) : TempFolder("run-\xC3\xA4-") {
