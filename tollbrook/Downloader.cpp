@@ -136,7 +136,7 @@ bool Downloader::download() {
       }
       printLine("Downloading {} ...", entry.name);
       try {
-        connection->retrieve(entry.name, localFile);
+        connection->retrieve(entry.name, localFile, entry.size);
         ++savedCount;
       } catch (const std::exception& failure) {
         printLine("Download {} failed: {}", entry.name, failure.what());
@@ -152,7 +152,11 @@ bool Downloader::download() {
 }
 
 void Downloader::createPath(const std::string& localFile) {
-  for (size_t separator = localFile.find('\\'); separator != std::string::npos;
+  // The local folder itself exists: the options were checked against it.
+  // What lies above it is not the run's to make, and in the forms \\?\C:\...
+  // and \\server\share\... its first pieces are no folders at all.
+  const size_t below = localFile.starts_with(localPath) ? localPath.size() : 0;
+  for (size_t separator = localFile.find('\\', below); separator != std::string::npos;
        separator = localFile.find('\\', separator + 1)) {
     const std::string folder = localFile.substr(0, separator);
     if (!createdFolders.contains(folder)) makeFolder(folder);

@@ -65,7 +65,8 @@ class Downloader {
   /// folders made and the file transferred. True when files were found and
   /// handled (a failed file does not fail the run).
   bool download();
-  /// Makes every missing folder on the way to the local file.
+  /// Makes every missing folder on the way to the local file, below the
+  /// local folder when the file lies in it.
   void createPath(const std::string& localFile);
   /// The settings on the console; the password only as a mask.
   void printSettings() const;

@@ -42,6 +42,12 @@ void receiveListing(FtpClient& client, std::string_view command, std::string_vie
   }
 }
 
+// Servers built on ls read an argument that begins with "-" as options and
+// list the current folder instead; "./" makes it a path to every server.
+std::string listingArgument(std::string_view folder) {
+  return folder.starts_with('-') ? "./" + std::string(folder) : std::string(folder);
+}
+
 }  // namespace
 
 FtpClient::FtpClient() { startWinsock(); }
@@ -118,9 +124,10 @@ void FtpClient::runDataCommand(std::string_view command, std::string_view argume
 }
 
 std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
+  const std::string argument = listingArgument(folder);
   std::vector<FtpFileInfo> entries;
   try {
-    receiveListing(*this, "MLSD", folder, [&entries](std::string_view line) {
+    receiveListing(*this, "MLSD", argument, [&entries](std::string_view line) {
       std::optional<FtpFileInfo> entry = parseMlsdLine(line);
       if (!entry) throw UnreadableMlsdLine();
       entries.push_back(std::move(*entry));
@@ -132,17 +139,28 @@ std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
     // The rest of the MLSD data is of no use: LIST replaces all of it.
     entries.clear();
   }
-  receiveListing(*this, "LIST", folder, [&entries](std::string_view line) {
+  receiveListing(*this, "LIST", argument, [&entries](std::string_view line) {
     if (std::optional<FtpFileInfo> entry = parseListLine(line)) entries.push_back(std::move(*entry));
   });
   return entries;
 }
 
-void FtpClient::retrieve(std::string_view remotePath, std::string_view localPath) {
+std::uint64_t FtpClient::retrieve(std::string_view remotePath, std::string_view localPath, std::uint64_t listedSize) {
   PartFile file(localPath);
   runCommand("TYPE", "I", 200);
-  runDataCommand("RETR", remotePath, [&file](std::string_view block) { file.write(block); });
+  std::uint64_t received = 0;
+  runDataCommand("RETR", remotePath, [&](std::string_view block) {
+    file.write(block);
+    received += block.size();
+  });
+  // Servers confirm a transfer that a broken data connection cut short too.
+  // More than listed is a file that grew meanwhile, and whole.
+  if (listedSize != kNoSize && received < listedSize) {
+    throw FtpError("CLIENT: Transfer cut short, " + std::to_string(received) + " of " + std::to_string(listedSize) +
+                   " bytes arrived");
+  }
   file.commit();
+  return received;
 }
 
 void FtpClient::close() {

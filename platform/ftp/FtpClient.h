@@ -3,6 +3,7 @@
 // transfers, with bounded waits for replies and data.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,15 +65,19 @@ class FtpClient {
   /// folder is listed again with LIST, whose unreadable lines are dropped,
   /// and only that listing counts. Any other failure ends the listing; a
   /// line longer than 64 KiB is one, and so is a listing of more than
-  /// 128 MiB.
+  /// 128 MiB. A folder that begins with "-" is sent as "./" and the folder,
+  /// so that no server takes it for options.
   std::vector<FtpFileInfo> list(std::string_view folder);
   /// Receives the remote file in image type (TYPE I, then RETR) into the
   /// local file (UTF-8 path), block by block. The data goes into a file of
   /// its own beside the target (see PartFile), made before any command is
   /// sent; it replaces the target only after the final reply confirmed the
   /// transfer. On any failure the target is left as it was and no part file
-  /// remains; local failures read "<localPath>: <system text>".
-  void retrieve(std::string_view remotePath, std::string_view localPath);
+  /// remains; local failures read "<localPath>: <system text>". When the
+  /// listing gave a size, fewer bytes than that fail the retrieval too.
+  /// Gives the number of bytes received.
+  std::uint64_t retrieve(std::string_view remotePath, std::string_view localPath,
+                         std::uint64_t listedSize = kNoSize);
   /// When connected: QUIT, await any reply, close the connection. Otherwise
   /// sends nothing.
   void close();

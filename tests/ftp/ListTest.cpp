@@ -161,6 +161,45 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
   }
 }
 
+// A server built on ls reads an argument that begins with "-" as its
+// options and lists the current folder instead; "./" keeps it a path.
+TEST(List, AFolderBeginningWithADashIsSentAsAPath) {
+  struct Case {
+    std::string folder;
+    std::string argument;
+  };
+  const Case cases[] = {
+      {"-x", "./-x"},
+      {"-x/sub", "./-x/sub"},
+      {"--", "./--"},
+      {"a/-b", "a/-b"},
+      {"x-", "x-"},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      acceptLogIn(s);
+      offerPassive(s);
+      s.expect("MLSD " + c.argument);
+      s.acceptData();
+      s.reply("500 Unknown command.");
+      s.awaitDataClosed();
+      sendListing(s, "LIST " + c.argument, "-rw-r--r-- 1 owner group 3 Jan 31 09:15 inner.txt\r\n");
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    std::vector<Entry> entries;
+    const Failure failure = failureOf([&] { entries = entriesOf(client.list(c.folder)); });
+    client.close();
+    EXPECT_EQ(failure.message, "(no failure)") << c.folder;
+    EXPECT_EQ(entries, (std::vector<Entry>{{"inner.txt", FtpFileType::File, 3}})) << c.folder;
+    const ScriptResult result = server.finish();
+    EXPECT_EQ(result.failure, "") << c.folder;
+    EXPECT_EQ(result.commands, sessionCommands({"PASV", "MLSD " + c.argument, "PASV", "LIST " + c.argument}))
+        << c.folder;
+  }
+}
+
 // These failures end the listing with their text, without a LIST, and the
 // session stays in step.
 TEST(List, OtherFailuresEndTheListing) {

@@ -347,6 +347,25 @@ TEST(HostileServer, UnsafeNamesAreNamedAndPassedOver) {
             lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR ok.txt", "QUIT"})));
 }
 
+// A file that the filters reject is passed over without a word, whatever its
+// name; folders are not filtered, so an unsafe one is still named.
+TEST(HostileServer, TheFiltersComeBeforeTheNameIsJudged) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD",
+                 "type=file;size=2; ok.txt\r\ntype=file;size=2; CON\r\ntype=file;size=2; nul.txt\r\n"
+                 "type=file;size=2; big.txt\r\ntype=dir; AUX\r\ntype=file;size=2; trail.\r\n");
+    serveFile(s, "ok.txt", "ok");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--recurse=true", "--include=*.txt", "--exclude=big*", "--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: ok.txt", "Unsafe name, ignored: nul.txt",
+                                                     "Unsafe name, ignored: AUX", "Downloading ok.txt ...",
+                                                     "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(server.finish().failure, "");
+}
+
 // Without recursion no sub-folder is listed, and an unsafe one is passed over
 // without a word. Passive false changes nothing on the wire. A file whose
 // listing gives no size never counts as the same size as its local copy.
@@ -370,7 +389,8 @@ TEST(HostileServer, FlatRunWithoutSizesAndPassiveFalse) {
 }
 
 // A broken transfer fails that file only, and the copy from an earlier run
-// stays as it was; the next file still comes.
+// stays as it was; the next file still comes. A file that grew since it was
+// listed (b.txt) is whole.
 TEST(HostileServer, ACutTransferKeepsTheOldCopy) {
   struct Case {
     const char* name;
@@ -390,12 +410,18 @@ TEST(HostileServer, ACutTransferKeepsTheOldCopy) {
          s.reply("426 Connection closed; transfer aborted.");
        },
        "CLIENT: Timeout when reading data"},
+      {"confirmed though short",
+       [](ScriptedSession& s) {
+         s.closeData();
+         s.reply("226 File sent");
+       },
+       "CLIENT: Transfer cut short, 4000 of 10000 bytes arrived"},
   };
   const std::string old = "old copy";
   for (const Case& c : cases) {
     ScriptedFtpServer server([&c](ScriptedSession& s) {
       openSession(s);
-      serveListing(s, "MLSD", "type=file;size=10000; a.txt\r\ntype=file;size=3; b.txt\r\n");
+      serveListing(s, "MLSD", "type=file;size=10000; a.txt\r\ntype=file;size=2; b.txt\r\n");
       startRetrieval(s, "a.txt");
       s.sendData(std::string(4000, 'n'));
       c.cut(s);
