@@ -27,6 +27,11 @@ std::set<std::string> createdFolders;
 // A server whose folders lead back into themselves must not walk forever.
 constexpr size_t kMaxDepth = 64;
 
+// What one walk may hold, whatever the server lists: far beyond real trees,
+// and far below what would exhaust the memory of the process.
+constexpr std::uint64_t kMaxFiles = 1'000'000;
+constexpr std::uint64_t kMaxHeldBytes = 256 * 1024 * 1024;
+
 size_t depthOf(std::string_view folder) {
   return folder.empty() ? 0 : 1 + std::count(folder.begin(), folder.end(), '/');
 }
@@ -76,7 +81,7 @@ bool Downloader::connect() {
   }
 }
 
-bool Downloader::accepts(FtpFileInfo entry) const {
+bool Downloader::accepts(const FtpFileInfo& entry) const {
   try {
     if (!include.empty() && !matchesAny(entry.name, include)) return false;
     if (matchesAny(entry.name, exclude)) return false;
@@ -92,23 +97,49 @@ bool Downloader::accepts(FtpFileInfo entry) const {
 }
 
 void Downloader::collect(const std::string& folder) {
-  for (FtpFileInfo& entry : connection->list(folder)) {
-    if (entry.type != FtpFileType::File && !(entry.type == FtpFileType::Folder && recurse)) continue;
+  const std::string prefix = folder.empty() ? std::string() : folder + "/";
+  // Only the files that the filters admit and the folders to walk are kept;
+  // a file is judged by its path, made in one buffer for all of them.
+  FtpFileInfo candidate;
+  std::vector<FtpFileInfo> entries = connection->list(folder, [&](const FtpFileInfo& entry) {
+    if (entry.type == FtpFileType::Folder) return recurse;
+    if (entry.type != FtpFileType::File) return false;
+    candidate.name.assign(prefix).append(entry.name);
+    candidate.type = entry.type;
+    candidate.size = entry.size;
+    return accepts(candidate);
+  });
+  hold(prefix, entries);
+  for (FtpFileInfo& entry : entries) {
     if (!isSafeName(entry.name)) {
       printLine("Unsafe name, ignored: {}", printableName(entry.name));
       continue;
     }
-    if (!folder.empty()) entry.name = folder + "/" + entry.name;
+    entry.name.insert(0, prefix);
     if (entry.type == FtpFileType::Folder) {
       if (depthOf(entry.name) > kMaxDepth) {
         printLine("Too deep, not entered: {}", entry.name);
         continue;
       }
       collect(entry.name);
-    } else if (accepts(entry)) {
+    } else {
       printLine("Found: {}", entry.name);
       files.push_back(std::move(entry));
     }
+  }
+}
+
+void Downloader::hold(const std::string& prefix, const std::vector<FtpFileInfo>& entries) {
+  for (const FtpFileInfo& entry : entries) {
+    if (entry.type == FtpFileType::File) ++heldFiles_;
+    heldBytes_ += sizeof(FtpFileInfo) + prefix.size() + entry.name.size();
+  }
+  if (heldFiles_ > kMaxFiles) {
+    throw vetch::core::Exception("Too many files to mirror in one run: more than " + std::to_string(kMaxFiles));
+  }
+  if (heldBytes_ > kMaxHeldBytes) {
+    throw vetch::core::Exception("Too many names to hold in one run: more than " + std::to_string(kMaxHeldBytes) +
+                                 " bytes");
   }
 }
 

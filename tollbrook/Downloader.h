@@ -53,10 +53,11 @@ class Downloader {
 
   /// Whether a file entry (its name the path relative to the remote folder)
   /// passes the include and exclude patterns and the size bounds.
-  bool accepts(platform::ftp::FtpFileInfo entry) const;
+  bool accepts(const platform::ftp::FtpFileInfo& entry) const;
   /// Lists the folder (relative to the remote folder; empty for itself),
   /// appends the accepted files to `files` and, when recursing, walks the
-  /// sub-folders depth first. A failed listing passes to the caller.
+  /// sub-folders depth first. A failed listing passes to the caller, and so
+  /// does a walk that would hold more than 1,000,000 files or 256 MiB.
   void collect(const std::string& folder);
   /// Logs in and changes to the remote folder, with console lines for each
   /// step; false (after saying why) when the session could not be opened.
@@ -75,6 +76,15 @@ class Downloader {
   /// Makes one folder unless it is there; fails when a non-folder is in the
   /// way. Folders made or found are remembered for the whole process.
   void makeFolder(const std::string& folder);
+
+ private:
+  /// Counts the entries that the walk keeps of one listing, with the bytes
+  /// they take once their names are paths below `prefix`; fails the walk
+  /// when it would hold too many files or bytes.
+  void hold(const std::string& prefix, const std::vector<platform::ftp::FtpFileInfo>& entries);
+
+  std::uint64_t heldFiles_ = 0;
+  std::uint64_t heldBytes_ = 0;
 };
 
 }  // namespace tollbrook

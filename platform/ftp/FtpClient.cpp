@@ -22,6 +22,7 @@ struct UnreadableMlsdLine {};
 // Far beyond any real folder; the entries of a longer listing could exhaust
 // the memory of the process.
 constexpr std::uint64_t kMaxListingBytes = 128 * 1024 * 1024;
+constexpr std::size_t kMaxListingEntries = 1'000'000;
 
 // Runs the listing command and hands over each line as soon as it is complete.
 void receiveListing(FtpClient& client, std::string_view command, std::string_view folder,
@@ -123,14 +124,21 @@ void FtpClient::runDataCommand(std::string_view command, std::string_view argume
   if (finish.code != 226 && finish.code != 420) throw FtpError("Bad finish");
 }
 
-std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
+std::vector<FtpFileInfo> FtpClient::list(std::string_view folder, const EntryFilter& keep) {
   const std::string argument = listingArgument(folder);
   std::vector<FtpFileInfo> entries;
+  const auto take = [&](FtpFileInfo& entry) {
+    if (keep && !keep(entry)) return;
+    if (entries.size() == kMaxListingEntries) {
+      throw FtpError("CLIENT: A listing holds more than " + std::to_string(kMaxListingEntries) + " entries");
+    }
+    entries.push_back(std::move(entry));
+  };
   try {
-    receiveListing(*this, "MLSD", argument, [&entries](std::string_view line) {
+    receiveListing(*this, "MLSD", argument, [&](std::string_view line) {
       std::optional<FtpFileInfo> entry = parseMlsdLine(line);
       if (!entry) throw UnreadableMlsdLine();
-      entries.push_back(std::move(*entry));
+      take(*entry);
     });
     return entries;
   } catch (const FtpTransferRefused&) {
@@ -139,8 +147,8 @@ std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
     // The rest of the MLSD data is of no use: LIST replaces all of it.
     entries.clear();
   }
-  receiveListing(*this, "LIST", argument, [&entries](std::string_view line) {
-    if (std::optional<FtpFileInfo> entry = parseListLine(line)) entries.push_back(std::move(*entry));
+  receiveListing(*this, "LIST", argument, [&](std::string_view line) {
+    if (std::optional<FtpFileInfo> entry = parseListLine(line)) take(*entry);
   });
   return entries;
 }

@@ -59,15 +59,19 @@ class FtpClient {
   /// read, so that the session stays in step.
   void runDataCommand(std::string_view command, std::string_view argument,
                       const std::function<void(std::string_view block)>& sink);
+  /// Whether an entry of a listing is to be kept.
+  using EntryFilter = std::function<bool(const FtpFileInfo& entry)>;
   /// The entries of the folder (empty: the current one) in the server's
-  /// order, names as listed. MLSD first; when the server refuses that
-  /// transfer (FtpTransferRefused), or one of its lines cannot be read, the
-  /// folder is listed again with LIST, whose unreadable lines are dropped,
-  /// and only that listing counts. Any other failure ends the listing; a
-  /// line longer than 64 KiB is one, and so is a listing of more than
-  /// 128 MiB. A folder that begins with "-" is sent as "./" and the folder,
-  /// so that no server takes it for options.
-  std::vector<FtpFileInfo> list(std::string_view folder);
+  /// order, names as listed; only those that `keep` (when given) takes, the
+  /// others dropped as soon as they are read. MLSD first; when the server
+  /// refuses that transfer (FtpTransferRefused), or one of its lines cannot
+  /// be read, the folder is listed again with LIST, whose unreadable lines
+  /// are dropped, and only that listing counts. Any other failure ends the
+  /// listing, the filter's own included; a line longer than 64 KiB is one,
+  /// and so are a listing of more than 128 MiB and one that keeps more than
+  /// 1,000,000 entries. A folder that begins with "-" is sent as "./" and
+  /// the folder, so that no server takes it for options.
+  std::vector<FtpFileInfo> list(std::string_view folder, const EntryFilter& keep = nullptr);
   /// Receives the remote file in image type (TYPE I, then RETR) into the
   /// local file (UTF-8 path), block by block. The data goes into a file of
   /// its own beside the target (see PartFile), made before any command is

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -158,6 +159,56 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
     const ScriptResult result = server.finish();
     EXPECT_EQ(result.failure, "") << c.name;
     EXPECT_EQ(result.commands, sessionCommands(c.commands)) << c.name;
+  }
+}
+
+// The entries that the caller does not keep are dropped as they are read and
+// count for nothing; a listing that keeps more than a million fails, and the
+// session stays in step. The MLSD entries kept before an unreadable line go
+// with the rest of that listing.
+TEST(List, KeepsWhatTheFilterTakesUpToAMillionEntries) {
+  const std::string file = "type=file;size=1; f\r\n";
+  const std::string folder = "type=dir; d\r\n";
+  const auto repeated = [](const std::string& line, size_t count) {
+    std::string data;
+    data.reserve(line.size() * count);
+    for (size_t i = 0; i < count; ++i) data += line;
+    return data;
+  };
+  struct Case {
+    const char* name;
+    std::string mlsd;  // empty: MLSD is refused
+    std::string list;
+    std::string failure;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"a million kept among more", repeated(folder, 300'000) + repeated(file, 1'000'000) + folder, "",
+       "(no failure)", 1'000'000},
+      {"one more", repeated(file, 1'000'001), "", "CLIENT: A listing holds more than 1000000 entries", 0},
+      {"MLSD entries dropped with their listing", repeated(file, 600'000) + "unreadable\r\n",
+       repeated("-rw-r--r-- 1 owner group 1 Jan 31 09:15 f\r\n", 600'000), "(no failure)", 600'000},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      acceptLogIn(s);
+      sendListing(s, "MLSD", c.mlsd);
+      if (!c.list.empty()) sendListing(s, "LIST", c.list);
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    std::vector<FtpFileInfo> entries;
+    const Failure failure = failureOf([&] {
+      entries = client.list("", [](const FtpFileInfo& entry) { return entry.type == FtpFileType::File; });
+    });
+    client.close();
+    EXPECT_EQ(failure.message, c.failure) << c.name;
+    EXPECT_EQ(entries.size(), c.kept) << c.name;
+    EXPECT_TRUE(std::ranges::all_of(entries, [](const FtpFileInfo& entry) {
+      return entry.name == "f" && entry.type == FtpFileType::File && entry.size == 1;
+    })) << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
   }
 }
 

@@ -540,6 +540,89 @@ TEST(HostileServer, AnEndlessLineFailsItsStepPromptly) {
   }
 }
 
+std::string repeated(std::string_view line, size_t count) {
+  std::string data;
+  data.reserve(line.size() * count);
+  for (size_t i = 0; i < count; ++i) data += line;
+  return data;
+}
+
+// Entries that the walk will not use cost nothing: folders without
+// recursion, and files that the filters reject, do not count towards the
+// million entries that one listing may keep.
+TEST(HostileServer, OnlyTheEntriesTheWalkUsesCount) {
+  struct Case {
+    const char* name;
+    Lines options;
+    std::string listing;
+    bool fails;
+  };
+  const std::string ok = "type=file;size=2; ok.txt\r\n";
+  const Case cases[] = {
+      {"folders without recursion", {}, repeated("type=dir; d\r\n", 1'000'001) + ok, false},
+      {"rejected files", {"--recurse=true", "--include=*.txt"}, repeated("type=file;size=1; f.bin\r\n", 1'000'001) + ok,
+       false},
+      {"folders to walk", {"--recurse=true"}, repeated("type=dir; d\r\n", 1'000'001) + ok, true},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      openSession(s);
+      serveListing(s, "MLSD", c.listing);
+      if (!c.fails) serveFile(s, "ok.txt", "ok");
+      acceptQuit(s);
+    });
+    const Mirror mirror;
+    const RunResult run = mirror.run(server, concat(c.options, {"--timeout=5"}));
+    const std::string caught = "Download catch CLIENT: A listing holds more than 1000000 entries, remotePath /pub";
+    const Lines output =
+        c.fails ? concat(kOpeningLines, {caught, mirror.dump(server.port(), "5", true), "download failed: /pub"})
+                : concat(kOpeningLines, {"Found: ok.txt", "Downloading ok.txt ...", "1 files saved to " + mirror.local()});
+    EXPECT_EQ(run.output, lines(output)) << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
+  }
+}
+
+// What the whole walk holds is bounded too: a million files, and 256 MiB of
+// entries with their paths. Either bound fails the run as soon as the
+// listing that passes it has been read, before any of its files is named.
+TEST(HostileServer, AWalkThatWouldHoldTooMuchFailsTheRun) {
+  struct Case {
+    const char* name;
+    Lines listings;  // of the remote folder, then of "d", of "d/d", ...
+    std::string failure;
+  };
+  // Names as long as a listing line may be make paths long enough that a few
+  // thousand files below them are too many bytes to hold.
+  const std::string longName(60'000, 'n');
+  const Case cases[] = {
+      {"files", {"type=dir; d\r\n" + repeated("type=file;size=1; f\r\n", 600'000),
+                 repeated("type=file;size=1; g\r\n", 400'001)},
+       "Too many files to mirror in one run: more than 1000000"},
+      {"bytes", {"type=dir; " + longName + "\r\n", "type=dir; " + longName + "\r\n",
+                 repeated("type=file;size=1; f\r\n", 2'300)},
+       "Too many names to hold in one run: more than 268435456 bytes"},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      openSession(s);
+      std::string folder;
+      for (const std::string& listing : c.listings) {
+        serveListing(s, folder.empty() ? "MLSD" : "MLSD " + folder, listing);
+        const std::string sub = listing.substr(10, listing.find('\r') - 10);
+        folder = folder.empty() ? sub : folder + "/" + sub;
+      }
+      acceptQuit(s);
+    });
+    const Mirror mirror;
+    const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=5"});
+    const std::string caught = "Download catch " + c.failure + ", remotePath /pub";
+    EXPECT_EQ(run.output,
+              lines(concat(kOpeningLines, {caught, mirror.dump(server.port(), "5", true), "download failed: /pub"})))
+        << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
+  }
+}
+
 // 127.0.0.2 is loopback too, but nothing listens there: a connection to the
 // address that PASV names would fail.
 TEST(HostileServer, DataGoesToTheControlPeerWhateverPasvNames) {
