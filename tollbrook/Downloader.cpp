@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <set>
 
 #include "platform/console/Console.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/ftp/PartFile.h"
 #include "platform/match/Pattern.h"
 #include "tollbrook/Config.h"
 #include "tollbrook/SafeNames.h"
@@ -152,10 +154,13 @@ bool Downloader::download() {
       return false;
     }
     if (test) return true;
+    // Made at the first transfer, so that a run that fetches nothing leaves
+    // the local folder untouched.
+    std::optional<platform::ftp::PartFolder> partFolder;
     for (const FtpFileInfo& entry : files) {
       std::string localFile = localPath + entry.name;
       std::replace(localFile.begin() + localPath.size(), localFile.end(), '/', '\\');
-      if (!overwrite && entry.hasSize() && platform::fs::fileSize(localFile) == entry.size) {
+      if (!overwrite && entry.hasSize() && localFiles_.sizeOf(localFile) == entry.size) {
         printLine("Same size, ignored: {}", entry.name);
         continue;
       }
@@ -167,7 +172,8 @@ bool Downloader::download() {
       }
       printLine("Downloading {} ...", entry.name);
       try {
-        connection->retrieve(entry.name, localFile, entry.size);
+        if (!partFolder) partFolder.emplace(localPath);
+        localFiles_.saved(localFile, connection->retrieve(entry.name, localFile, entry.size, partFolder->path()));
         ++savedCount;
       } catch (const std::exception& failure) {
         printLine("Download {} failed: {}", entry.name, failure.what());
@@ -198,6 +204,7 @@ void Downloader::makeFolder(const std::string& folder) {
   if (!folder.empty()) {
     if (!platform::fs::exists(folder)) {
       platform::fs::createFolder(folder);
+      localFiles_.madeFolder(folder);
     } else if (!platform::fs::isFolder(folder)) {
       throw vetch::core::Exception("Path.createPath :: file/folder conflict: " + folder);
     }

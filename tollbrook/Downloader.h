@@ -11,6 +11,7 @@
 
 #include "platform/ftp/FileInfo.h"
 #include "platform/ftp/FtpClient.h"
+#include "tollbrook/LocalFiles.h"
 
 namespace tollbrook {
 
@@ -85,6 +86,8 @@ class Downloader {
 
   std::uint64_t heldFiles_ = 0;
   std::uint64_t heldBytes_ = 0;
+  /// The same-size test reads each local folder once per run.
+  LocalFiles localFiles_;
 };
 
 }  // namespace tollbrook

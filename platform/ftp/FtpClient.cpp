@@ -153,8 +153,9 @@ std::vector<FtpFileInfo> FtpClient::list(std::string_view folder, const EntryFil
   return entries;
 }
 
-std::uint64_t FtpClient::retrieve(std::string_view remotePath, std::string_view localPath, std::uint64_t listedSize) {
-  PartFile file(localPath);
+std::uint64_t FtpClient::retrieve(std::string_view remotePath, std::string_view localPath, std::uint64_t listedSize,
+                                std::string_view partFolder) {
+  PartFile file(localPath, partFolder);
   runCommand("TYPE", "I", 200);
   std::uint64_t received = 0;
   runDataCommand("RETR", remotePath, [&](std::string_view block) {

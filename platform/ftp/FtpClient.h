@@ -74,14 +74,14 @@ class FtpClient {
   std::vector<FtpFileInfo> list(std::string_view folder, const EntryFilter& keep = nullptr);
   /// Receives the remote file in image type (TYPE I, then RETR) into the
   /// local file (UTF-8 path), block by block. The data goes into a file of
-  /// its own beside the target (see PartFile), made before any command is
-  /// sent; it replaces the target only after the final reply confirmed the
-  /// transfer. On any failure the target is left as it was and no part file
-  /// remains; local failures read "<localPath>: <system text>". When the
-  /// listing gave a size, fewer bytes than that fail the retrieval too.
-  /// Gives the number of bytes received.
+  /// its own (see PartFile), beside the target or in `partFolder` when that
+  /// is given, made before any command is sent; it replaces the target only
+  /// after the final reply confirmed the transfer. On any failure the target
+  /// is left as it was and no part file remains; local failures read
+  /// "<localPath>: <system text>". When the listing gave a size, fewer bytes
+  /// than that fail the retrieval too. Gives the number of bytes received.
   std::uint64_t retrieve(std::string_view remotePath, std::string_view localPath,
-                         std::uint64_t listedSize = kNoSize);
+                         std::uint64_t listedSize = kNoSize, std::string_view partFolder = {});
   /// When connected: QUIT, await any reply, close the connection. Otherwise
   /// sends nothing.
   void close();

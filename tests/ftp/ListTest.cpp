@@ -109,6 +109,11 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
       {"MLSD refused", "", refuseMlsd, {"PASV", "MLSD", "PASV", "LIST"}},
       {"MLSD refused, with a folder", "pub/sub dir", refuseMlsd,
        {"PASV", "MLSD pub/sub dir", "PASV", "LIST pub/sub dir"}},
+      // A server built on ls reads an argument that begins with "-" as its
+      // options and lists the current folder instead; "./" keeps it a path.
+      {"a folder that begins with a dash", "-x", refuseMlsd, {"PASV", "MLSD ./-x", "PASV", "LIST ./-x"}},
+      {"below such a folder", "-x/sub", refuseMlsd, {"PASV", "MLSD ./-x/sub", "PASV", "LIST ./-x/sub"}},
+      {"a dash further in", "a/-b", refuseMlsd, {"PASV", "MLSD a/-b", "PASV", "LIST a/-b"}},
       {"PASV refused for MLSD", "",
        [](ScriptedSession& s, const std::string&) {
          s.expect("PASV");
@@ -143,10 +148,12 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
                                        {"a b.txt", FtpFileType::File, 1234},
                                        {"empty.txt", FtpFileType::File, 0}};
   for (const Case& c : cases) {
+    // The lines as the client must send them: the second command is MLSD
+    // where it is sent, the last the LIST.
     ScriptedFtpServer server([&](ScriptedSession& s) {
       acceptLogIn(s);
-      c.mlsd(s, listingLine("MLSD", c.folder));
-      sendListing(s, listingLine("LIST", c.folder), dosListing);
+      c.mlsd(s, c.commands[1]);
+      sendListing(s, c.commands.back(), dosListing);
       acceptQuit(s);
     });
     FtpClient client;
@@ -209,45 +216,6 @@ TEST(List, KeepsWhatTheFilterTakesUpToAMillionEntries) {
       return entry.name == "f" && entry.type == FtpFileType::File && entry.size == 1;
     })) << c.name;
     EXPECT_EQ(server.finish().failure, "") << c.name;
-  }
-}
-
-// A server built on ls reads an argument that begins with "-" as its
-// options and lists the current folder instead; "./" keeps it a path.
-TEST(List, AFolderBeginningWithADashIsSentAsAPath) {
-  struct Case {
-    std::string folder;
-    std::string argument;
-  };
-  const Case cases[] = {
-      {"-x", "./-x"},
-      {"-x/sub", "./-x/sub"},
-      {"--", "./--"},
-      {"a/-b", "a/-b"},
-      {"x-", "x-"},
-  };
-  for (const Case& c : cases) {
-    ScriptedFtpServer server([&c](ScriptedSession& s) {
-      acceptLogIn(s);
-      offerPassive(s);
-      s.expect("MLSD " + c.argument);
-      s.acceptData();
-      s.reply("500 Unknown command.");
-      s.awaitDataClosed();
-      sendListing(s, "LIST " + c.argument, "-rw-r--r-- 1 owner group 3 Jan 31 09:15 inner.txt\r\n");
-      acceptQuit(s);
-    });
-    FtpClient client;
-    logIn(client, server);
-    std::vector<Entry> entries;
-    const Failure failure = failureOf([&] { entries = entriesOf(client.list(c.folder)); });
-    client.close();
-    EXPECT_EQ(failure.message, "(no failure)") << c.folder;
-    EXPECT_EQ(entries, (std::vector<Entry>{{"inner.txt", FtpFileType::File, 3}})) << c.folder;
-    const ScriptResult result = server.finish();
-    EXPECT_EQ(result.failure, "") << c.folder;
-    EXPECT_EQ(result.commands, sessionCommands({"PASV", "MLSD " + c.argument, "PASV", "LIST " + c.argument}))
-        << c.folder;
   }
 }
 

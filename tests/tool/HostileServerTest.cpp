@@ -388,6 +388,23 @@ TEST(HostileServer, FlatRunWithoutSizesAndPassiveFalse) {
             lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR a.txt", "QUIT"})));
 }
 
+// A name listed twice reaches the same local file: the second time it is the
+// file just saved, of the same size.
+TEST(HostileServer, AFileListedTwiceIsFetchedOnce) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", "type=file;size=5; a.txt\r\ntype=file;size=5; A.TXT\r\n");
+    serveFile(s, "a.txt", "alpha");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: a.txt", "Found: A.TXT", "Downloading a.txt ...",
+                                                     "Same size, ignored: A.TXT", "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localNames(), Lines{"a.txt"});
+  EXPECT_EQ(server.finish().failure, "");
+}
+
 // A broken transfer fails that file only, and the copy from an earlier run
 // stays as it was; the next file still comes. A file that grew since it was
 // listed (b.txt) is whole.

@@ -54,6 +54,15 @@ TEST_P(Mirror, FilesOfTheSameSizeAreSkippedUnlessOverwriting) {
   EXPECT_EQ(localTree(), mirrorOf(remoteNames()));
 }
 
+// Windows matches file names ignoring case, and so does the same-size test.
+TEST_P(Mirror, ALocalCopyNamedInAnotherCaseIsTheSameFile) {
+  tool_.writeFile("mirror\\upper.txt", "upper\n");
+  const RunResult run = mirror({"--include=UPPER.TXT"});
+  EXPECT_EQ(run.output, expectedOutput({"UPPER.TXT"}, [](const std::string& name) { return "Same size, ignored: " + name; },
+                                       savedLine(0, localPath())));
+  EXPECT_EQ(localTree(), (FolderTree{{"upper.txt", {false, "upper\n"}}}));
+}
+
 TEST_P(Mirror, WithoutRecursionOnlyTheFoldersOwnFilesAreFetched) {
   const std::vector<std::string> own = {"1024.dat", "1025.dat",    "UPPER.TXT", "a.txt",
                                         "big.bin",  kNonAsciiName, "z.dat"};
