@@ -4,6 +4,8 @@ without a million files on disk.
 
     /flat        1,000,000 files
     /tree        10,000 folders of 100 files each
+    /wide        1,000,000 folders, each of which holds 1,000,000 folders,
+                 and so on: what only a hostile server lists
     /empty       nothing
 
 Anonymous, read-only; every file is 1024 bytes. Prints the port on the first
@@ -44,18 +46,24 @@ def tree_file(i):
     return f"file-{i:03d}-in-folder.bin"
 
 
+def wide_folder(i):
+    return f"wide-{i:07d}-folder"
+
+
 def children(path):
     """The names in the folder at the FTP path, or None when
     the path is no folder."""
     parts = [part for part in path.split("/") if part]
     if not parts:
-        return ["flat", "tree", "empty"]
+        return ["flat", "tree", "wide", "empty"]
     if parts == ["flat"]:
         return (flat_name(i) for i in range(FLAT_FILES))
     if parts == ["tree"]:
         return (tree_folder(i) for i in range(TREE_FOLDERS))
     if len(parts) == 2 and parts[0] == "tree" and parts[1].startswith("folder-"):
         return (tree_file(i) for i in range(TREE_FILES))
+    if parts[0] == "wide":
+        return (wide_folder(i) for i in range(FLAT_FILES))
     if parts == ["empty"]:
         return []
     return None

@@ -73,13 +73,20 @@ TEST_P(Mirror, WithoutRecursionOnlyTheFoldersOwnFilesAreFetched) {
 }
 
 // The long-path form of a local folder has no drive of its own to start
-// from: the folders of the tree are made below the local folder itself.
+// from: the folders of the tree are made below the local folder itself, and
+// its files are found there again.
 TEST_P(Mirror, ALongPathFormLocalFolderGetsTheWholeTree) {
   const std::string longForm = "\\\\?\\" + tool_.path() + "mirror";
   const RunResult run = mirrorInto(longForm, {"--recurse=true"});
   const std::vector<std::string> found = checkFound(run, remoteNames());
   EXPECT_EQ(run.output, expectedOutput(found, downloading, savedLine(remoteFiles().size(), longForm + "\\")));
   EXPECT_EQ(localTree(), mirrorOf(remoteNames()));
+
+  const RunResult again = mirrorInto(longForm, {"--recurse=true"});
+  EXPECT_EQ(again.output, expectedOutput(
+                              checkFound(again, remoteNames()),
+                              [](const std::string& name) { return "Same size, ignored: " + name; },
+                              savedLine(0, longForm + "\\")));
 }
 
 // A server built on ls (vsftpd) would read "LIST -x" as options and list the
