@@ -6,12 +6,14 @@
 // blocks of this size, and speaks to the server as the tool does, can be
 // faster.
 //
-//   bench_floor.exe HOST PORT LIST-FILE
+//   bench_floor.exe HOST PORT LIST-FILE [WAIT-MS]
 //
 // Each line of the list file is a remote path, a tab and a local file path;
-// the local folders must exist. Logs in as anonymous. Prints the byte count
-// and ends with status 0, or prints the failure and ends with status 1.
-// Waits for data without a bound of its own; whoever runs it bounds the run.
+// the local folders must exist. Logs in as anonymous and then sleeps WAIT-MS
+// milliseconds (default 0), as the tool waits after its log-in. Prints the
+// byte count and ends with status 0, or prints the failure and ends with
+// status 1. Waits for data without a bound of its own; whoever runs it
+// bounds the run.
 
 #include <chrono>
 #include <cstdint>
@@ -113,7 +115,8 @@ std::uint64_t retrieve(ControlConnection& control, const platform::ftp::Endpoint
   return total;
 }
 
-std::uint64_t download(const std::string& host, std::uint16_t port, const std::vector<Transfer>& transfers) {
+std::uint64_t download(const std::string& host, std::uint16_t port, const std::vector<Transfer>& transfers,
+                       DWORD wait) {
   platform::ftp::startWinsock();
   platform::ftp::TcpConnection connection = platform::ftp::connectTcp(host, port);
   ControlConnection control(std::move(connection.socket));
@@ -121,6 +124,7 @@ std::uint64_t download(const std::string& host, std::uint16_t port, const std::v
   control.send(commandLine("USER", "anonymous"));
   // A server that takes anonymous users without a password logs in at once.
   if (control.receive(kReplyDeadline).code != 230) expect(control, commandLine("PASS", "x"), 230);
+  Sleep(wait);
   std::uint64_t total = 0;
   for (const Transfer& transfer : transfers) total += retrieve(control, connection.peer, transfer);
   expect(control, commandLine("QUIT", ""), 221);
@@ -132,14 +136,15 @@ std::uint64_t download(const std::string& host, std::uint16_t port, const std::v
 int main() {
   try {
     const std::vector<std::string> arguments = vetch::sys::win32::commandLineArguments();
-    if (arguments.size() != 4) {
-      platform::console::writeLine("usage: bench_floor.exe HOST PORT LIST-FILE");
+    if (arguments.size() != 4 && arguments.size() != 5) {
+      platform::console::writeLine("usage: bench_floor.exe HOST PORT LIST-FILE [WAIT-MS]");
       return 1;
     }
     const int port = std::stoi(arguments[2]);
     if (port < 1 || port > 65535) throw vetch::core::Exception("port out of range: " + arguments[2]);
+    const DWORD wait = arguments.size() == 5 ? static_cast<DWORD>(std::stoul(arguments[4])) : 0;
     const std::vector<Transfer> transfers = readList(arguments[3]);
-    const std::uint64_t total = download(arguments[1], static_cast<std::uint16_t>(port), transfers);
+    const std::uint64_t total = download(arguments[1], static_cast<std::uint16_t>(port), transfers, wait);
     platform::console::printLine("{} bytes in {} files", total, transfers.size());
     return 0;
   } catch (const std::exception& failure) {

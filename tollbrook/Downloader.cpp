@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <set>
 
 #include "platform/console/Console.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/ftp/PartFile.h"
 #include "platform/match/Pattern.h"
 #include "tollbrook/Config.h"
 #include "tollbrook/SafeNames.h"
@@ -26,6 +28,11 @@ std::set<std::string> createdFolders;
 
 // A server whose folders lead back into themselves must not walk forever.
 constexpr size_t kMaxDepth = 64;
+
+// What one walk may hold, whatever the server lists: far beyond real trees,
+// and far below what would exhaust the memory of the process.
+constexpr std::uint64_t kMaxFiles = 1'000'000;
+constexpr std::uint64_t kMaxHeldBytes = 256 * 1024 * 1024;
 
 size_t depthOf(std::string_view folder) {
   return folder.empty() ? 0 : 1 + std::count(folder.begin(), folder.end(), '/');
@@ -76,7 +83,7 @@ bool Downloader::connect() {
   }
 }
 
-bool Downloader::accepts(FtpFileInfo entry) const {
+bool Downloader::accepts(const FtpFileInfo& entry) const {
   try {
     if (!include.empty() && !matchesAny(entry.name, include)) return false;
     if (matchesAny(entry.name, exclude)) return false;
@@ -92,23 +99,49 @@ bool Downloader::accepts(FtpFileInfo entry) const {
 }
 
 void Downloader::collect(const std::string& folder) {
-  for (FtpFileInfo& entry : connection->list(folder)) {
-    if (entry.type != FtpFileType::File && !(entry.type == FtpFileType::Folder && recurse)) continue;
+  const std::string prefix = folder.empty() ? std::string() : folder + "/";
+  // Only the files that the filters admit and the folders to walk are kept;
+  // a file is judged by its path, made in one buffer for all of them.
+  FtpFileInfo candidate;
+  std::vector<FtpFileInfo> entries = connection->list(folder, [&](const FtpFileInfo& entry) {
+    if (entry.type == FtpFileType::Folder) return recurse;
+    if (entry.type != FtpFileType::File) return false;
+    candidate.name.assign(prefix).append(entry.name);
+    candidate.type = entry.type;
+    candidate.size = entry.size;
+    return accepts(candidate);
+  });
+  hold(prefix, entries);
+  for (FtpFileInfo& entry : entries) {
     if (!isSafeName(entry.name)) {
       printLine("Unsafe name, ignored: {}", printableName(entry.name));
       continue;
     }
-    if (!folder.empty()) entry.name = folder + "/" + entry.name;
+    entry.name.insert(0, prefix);
     if (entry.type == FtpFileType::Folder) {
       if (depthOf(entry.name) > kMaxDepth) {
         printLine("Too deep, not entered: {}", entry.name);
         continue;
       }
       collect(entry.name);
-    } else if (accepts(entry)) {
+    } else {
       printLine("Found: {}", entry.name);
       files.push_back(std::move(entry));
     }
+  }
+}
+
+void Downloader::hold(const std::string& prefix, const std::vector<FtpFileInfo>& entries) {
+  for (const FtpFileInfo& entry : entries) {
+    if (entry.type == FtpFileType::File) ++heldFiles_;
+    heldBytes_ += sizeof(FtpFileInfo) + prefix.size() + entry.name.size();
+  }
+  if (heldFiles_ > kMaxFiles) {
+    throw vetch::core::Exception("Too many files to mirror in one run: more than " + std::to_string(kMaxFiles));
+  }
+  if (heldBytes_ > kMaxHeldBytes) {
+    throw vetch::core::Exception("Too many names to hold in one run: more than " + std::to_string(kMaxHeldBytes) +
+                                 " bytes");
   }
 }
 
@@ -121,10 +154,13 @@ bool Downloader::download() {
       return false;
     }
     if (test) return true;
+    // Made at the first transfer, so that a run that fetches nothing leaves
+    // the local folder untouched.
+    std::optional<platform::ftp::PartFolder> partFolder;
     for (const FtpFileInfo& entry : files) {
       std::string localFile = localPath + entry.name;
       std::replace(localFile.begin() + localPath.size(), localFile.end(), '/', '\\');
-      if (!overwrite && entry.hasSize() && platform::fs::fileSize(localFile) == entry.size) {
+      if (!overwrite && entry.hasSize() && localFiles_.sizeOf(localFile) == entry.size) {
         printLine("Same size, ignored: {}", entry.name);
         continue;
       }
@@ -136,7 +172,8 @@ bool Downloader::download() {
       }
       printLine("Downloading {} ...", entry.name);
       try {
-        connection->retrieve(entry.name, localFile);
+        if (!partFolder) partFolder.emplace(localPath);
+        localFiles_.saved(localFile, connection->retrieve(entry.name, localFile, entry.size, partFolder->path()));
         ++savedCount;
       } catch (const std::exception& failure) {
         printLine("Download {} failed: {}", entry.name, failure.what());
@@ -152,7 +189,11 @@ bool Downloader::download() {
 }
 
 void Downloader::createPath(const std::string& localFile) {
-  for (size_t separator = localFile.find('\\'); separator != std::string::npos;
+  // The local folder itself exists: the options were checked against it.
+  // What lies above it is not the run's to make, and in the forms \\?\C:\...
+  // and \\server\share\... its first pieces are no folders at all.
+  const size_t below = localFile.starts_with(localPath) ? localPath.size() : 0;
+  for (size_t separator = localFile.find('\\', below); separator != std::string::npos;
        separator = localFile.find('\\', separator + 1)) {
     const std::string folder = localFile.substr(0, separator);
     if (!createdFolders.contains(folder)) makeFolder(folder);
@@ -163,6 +204,7 @@ void Downloader::makeFolder(const std::string& folder) {
   if (!folder.empty()) {
     if (!platform::fs::exists(folder)) {
       platform::fs::createFolder(folder);
+      localFiles_.madeFolder(folder);
     } else if (!platform::fs::isFolder(folder)) {
       throw vetch::core::Exception("Path.createPath :: file/folder conflict: " + folder);
     }

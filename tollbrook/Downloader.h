@@ -11,6 +11,7 @@
 
 #include "platform/ftp/FileInfo.h"
 #include "platform/ftp/FtpClient.h"
+#include "tollbrook/LocalFiles.h"
 
 namespace tollbrook {
 
@@ -53,10 +54,11 @@ class Downloader {
 
   /// Whether a file entry (its name the path relative to the remote folder)
   /// passes the include and exclude patterns and the size bounds.
-  bool accepts(platform::ftp::FtpFileInfo entry) const;
+  bool accepts(const platform::ftp::FtpFileInfo& entry) const;
   /// Lists the folder (relative to the remote folder; empty for itself),
   /// appends the accepted files to `files` and, when recursing, walks the
-  /// sub-folders depth first. A failed listing passes to the caller.
+  /// sub-folders depth first. A failed listing passes to the caller, and so
+  /// does a walk that would hold more than 1,000,000 files or 256 MiB.
   void collect(const std::string& folder);
   /// Logs in and changes to the remote folder, with console lines for each
   /// step; false (after saying why) when the session could not be opened.
@@ -65,7 +67,8 @@ class Downloader {
   /// folders made and the file transferred. True when files were found and
   /// handled (a failed file does not fail the run).
   bool download();
-  /// Makes every missing folder on the way to the local file.
+  /// Makes every missing folder on the way to the local file, below the
+  /// local folder when the file lies in it.
   void createPath(const std::string& localFile);
   /// The settings on the console; the password only as a mask.
   void printSettings() const;
@@ -74,6 +77,17 @@ class Downloader {
   /// Makes one folder unless it is there; fails when a non-folder is in the
   /// way. Folders made or found are remembered for the whole process.
   void makeFolder(const std::string& folder);
+
+ private:
+  /// Counts the entries that the walk keeps of one listing, with the bytes
+  /// they take once their names are paths below `prefix`; fails the walk
+  /// when it would hold too many files or bytes.
+  void hold(const std::string& prefix, const std::vector<platform::ftp::FtpFileInfo>& entries);
+
+  std::uint64_t heldFiles_ = 0;
+  std::uint64_t heldBytes_ = 0;
+  /// The same-size test reads each local folder once per run.
+  LocalFiles localFiles_;
 };
 
 }  // namespace tollbrook

@@ -18,6 +18,19 @@ void writeAll(HANDLE out, const char* data, size_t size) {
   }
 }
 
+// Asking costs a call into the system; the answer holds for as long as the
+// handle does, so it is asked again only when standard output changes.
+bool isConsole(HANDLE out) {
+  static HANDLE asked = nullptr;
+  static bool console = false;
+  if (out != asked) {
+    DWORD mode = 0;
+    console = GetConsoleMode(out, &mode) != 0;
+    asked = out;
+  }
+  return console;
+}
+
 }  // namespace
 
 void writeLine(std::string_view text) {
@@ -25,8 +38,7 @@ void writeLine(std::string_view text) {
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
   std::string line(text);
   line += "\r\n";
-  DWORD mode = 0;
-  if (GetConsoleMode(out, &mode)) {
+  if (isConsole(out)) {
     const std::wstring units = vetch::text::toUtf16Lossy(line);
     DWORD written = 0;
     WriteConsoleW(out, units.data(), static_cast<DWORD>(units.size()), &written, nullptr);

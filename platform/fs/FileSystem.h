@@ -2,7 +2,6 @@
 // The few file-system operations the tool needs, on UTF-8 paths. Failures
 // raise vetch::core::Win32Exception with the system's message text.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +11,6 @@ namespace platform::fs {
 /// Whether a file or a folder exists at the path.
 bool exists(std::string_view path);
 bool isFolder(std::string_view path);
-/// Size of a file; nothing when there is no file (or a folder) at the path.
-std::optional<std::uint64_t> fileSize(std::string_view path);
 /// The whole file as bytes; nothing when it cannot be opened or read.
 std::optional<std::string> readAll(std::string_view path);
 /// Creates or replaces the file with the bytes, shared with nobody while open.

@@ -22,6 +22,7 @@ struct UnreadableMlsdLine {};
 // Far beyond any real folder; the entries of a longer listing could exhaust
 // the memory of the process.
 constexpr std::uint64_t kMaxListingBytes = 128 * 1024 * 1024;
+constexpr std::size_t kMaxListingEntries = 1'000'000;
 
 // Runs the listing command and hands over each line as soon as it is complete.
 void receiveListing(FtpClient& client, std::string_view command, std::string_view folder,
@@ -40,6 +41,12 @@ void receiveListing(FtpClient& client, std::string_view command, std::string_vie
   } catch (const ListingLineTooLong& tooLong) {
     throw FtpError("CLIENT: " + tooLong.message());
   }
+}
+
+// Servers built on ls read an argument that begins with "-" as options and
+// list the current folder instead; "./" makes it a path to every server.
+std::string listingArgument(std::string_view folder) {
+  return folder.starts_with('-') ? "./" + std::string(folder) : std::string(folder);
 }
 
 }  // namespace
@@ -117,13 +124,21 @@ void FtpClient::runDataCommand(std::string_view command, std::string_view argume
   if (finish.code != 226 && finish.code != 420) throw FtpError("Bad finish");
 }
 
-std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
+std::vector<FtpFileInfo> FtpClient::list(std::string_view folder, const EntryFilter& keep) {
+  const std::string argument = listingArgument(folder);
   std::vector<FtpFileInfo> entries;
+  const auto take = [&](FtpFileInfo& entry) {
+    if (keep && !keep(entry)) return;
+    if (entries.size() == kMaxListingEntries) {
+      throw FtpError("CLIENT: A listing holds more than " + std::to_string(kMaxListingEntries) + " entries");
+    }
+    entries.push_back(std::move(entry));
+  };
   try {
-    receiveListing(*this, "MLSD", folder, [&entries](std::string_view line) {
+    receiveListing(*this, "MLSD", argument, [&](std::string_view line) {
       std::optional<FtpFileInfo> entry = parseMlsdLine(line);
       if (!entry) throw UnreadableMlsdLine();
-      entries.push_back(std::move(*entry));
+      take(*entry);
     });
     return entries;
   } catch (const FtpTransferRefused&) {
@@ -132,17 +147,29 @@ std::vector<FtpFileInfo> FtpClient::list(std::string_view folder) {
     // The rest of the MLSD data is of no use: LIST replaces all of it.
     entries.clear();
   }
-  receiveListing(*this, "LIST", folder, [&entries](std::string_view line) {
-    if (std::optional<FtpFileInfo> entry = parseListLine(line)) entries.push_back(std::move(*entry));
+  receiveListing(*this, "LIST", argument, [&](std::string_view line) {
+    if (std::optional<FtpFileInfo> entry = parseListLine(line)) take(*entry);
   });
   return entries;
 }
 
-void FtpClient::retrieve(std::string_view remotePath, std::string_view localPath) {
-  PartFile file(localPath);
+std::uint64_t FtpClient::retrieve(std::string_view remotePath, std::string_view localPath, std::uint64_t listedSize,
+                                std::string_view partFolder) {
+  PartFile file(localPath, partFolder);
   runCommand("TYPE", "I", 200);
-  runDataCommand("RETR", remotePath, [&file](std::string_view block) { file.write(block); });
+  std::uint64_t received = 0;
+  runDataCommand("RETR", remotePath, [&](std::string_view block) {
+    file.write(block);
+    received += block.size();
+  });
+  // Servers confirm a transfer that a broken data connection cut short too.
+  // More than listed is a file that grew meanwhile, and whole.
+  if (listedSize != kNoSize && received < listedSize) {
+    throw FtpError("CLIENT: Transfer cut short, " + std::to_string(received) + " of " + std::to_string(listedSize) +
+                   " bytes arrived");
+  }
   file.commit();
+  return received;
 }
 
 void FtpClient::close() {

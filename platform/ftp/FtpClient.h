@@ -3,6 +3,7 @@
 // transfers, with bounded waits for replies and data.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,21 +59,29 @@ class FtpClient {
   /// read, so that the session stays in step.
   void runDataCommand(std::string_view command, std::string_view argument,
                       const std::function<void(std::string_view block)>& sink);
+  /// Whether an entry of a listing is to be kept.
+  using EntryFilter = std::function<bool(const FtpFileInfo& entry)>;
   /// The entries of the folder (empty: the current one) in the server's
-  /// order, names as listed. MLSD first; when the server refuses that
-  /// transfer (FtpTransferRefused), or one of its lines cannot be read, the
-  /// folder is listed again with LIST, whose unreadable lines are dropped,
-  /// and only that listing counts. Any other failure ends the listing; a
-  /// line longer than 64 KiB is one, and so is a listing of more than
-  /// 128 MiB.
-  std::vector<FtpFileInfo> list(std::string_view folder);
+  /// order, names as listed; only those that `keep` (when given) takes, the
+  /// others dropped as soon as they are read. MLSD first; when the server
+  /// refuses that transfer (FtpTransferRefused), or one of its lines cannot
+  /// be read, the folder is listed again with LIST, whose unreadable lines
+  /// are dropped, and only that listing counts. Any other failure ends the
+  /// listing, the filter's own included; a line longer than 64 KiB is one,
+  /// and so are a listing of more than 128 MiB and one that keeps more than
+  /// 1,000,000 entries. A folder that begins with "-" is sent as "./" and
+  /// the folder, so that no server takes it for options.
+  std::vector<FtpFileInfo> list(std::string_view folder, const EntryFilter& keep = nullptr);
   /// Receives the remote file in image type (TYPE I, then RETR) into the
   /// local file (UTF-8 path), block by block. The data goes into a file of
-  /// its own beside the target (see PartFile), made before any command is
-  /// sent; it replaces the target only after the final reply confirmed the
-  /// transfer. On any failure the target is left as it was and no part file
-  /// remains; local failures read "<localPath>: <system text>".
-  void retrieve(std::string_view remotePath, std::string_view localPath);
+  /// its own (see PartFile), beside the target or in `partFolder` when that
+  /// is given, made before any command is sent; it replaces the target only
+  /// after the final reply confirmed the transfer. On any failure the target
+  /// is left as it was and no part file remains; local failures read
+  /// "<localPath>: <system text>". When the listing gave a size, fewer bytes
+  /// than that fail the retrieval too. Gives the number of bytes received.
+  std::uint64_t retrieve(std::string_view remotePath, std::string_view localPath,
+                         std::uint64_t listedSize = kNoSize, std::string_view partFolder = {});
   /// When connected: QUIT, await any reply, close the connection. Otherwise
   /// sends nothing.
   void close();

@@ -9,16 +9,13 @@ namespace platform::ftp {
 
 namespace {
 
-using std::chrono::system_clock;
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string lowerAscii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the text is the lower-case word in any case of ASCII letters.
+bool isWord(std::string_view text, std::string_view lowerWord) {
+  return std::ranges::equal(text, lowerWord, [](char c, char lower) { return lowerAscii(c) == lower; });
 }
 
 std::size_t skipBlanks(std::string_view line, std::size_t position) {
@@ -37,42 +34,11 @@ bool fits(std::string_view line, std::size_t position, std::string_view shape) {
   return true;
 }
 
-int number(std::string_view digits) { return static_cast<int>(*convert::toDigits64(digits)); }
-
-// An MLSD time, YYYYMMDDHHMMSS with an optional fraction, in UTC.
-std::optional<system_clock::time_point> parseFactTime(std::string_view text) {
-  using namespace std::chrono;
-  const std::string_view whole = text.substr(0, 14);
-  std::string_view fraction;
-  if (text.size() > 14) {
-    if (text[14] != '.') return std::nullopt;
-    fraction = text.substr(15);
-    if (fraction.empty() || !std::ranges::all_of(fraction, isDigit)) return std::nullopt;
-  }
-  if (whole.size() != 14 || !std::ranges::all_of(whole, isDigit)) return std::nullopt;
-  const year_month_day date{year{number(whole.substr(0, 4))}, month{static_cast<unsigned>(number(whole.substr(4, 2)))},
-                            day{static_cast<unsigned>(number(whole.substr(6, 2)))}};
-  const int hour = number(whole.substr(8, 2));
-  const int minute = number(whole.substr(10, 2));
-  const int second = number(whole.substr(12, 2));
-  if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-  const sys_seconds time = sys_days{date} + hours{hour} + minutes{minute} + seconds{second};
-  // The clock spans only a few centuries around 1970; its largest value
-  // stands for "no time", so a time must stay below it.
-  constexpr sys_seconds earliest{duration_cast<seconds>(system_clock::duration::min())};
-  constexpr sys_seconds latest{duration_cast<seconds>(system_clock::duration::max())};
-  if (time < earliest || time >= latest) return std::nullopt;
-  std::string nanos(fraction.substr(0, 9));
-  nanos.resize(9, '0');
-  return time_point_cast<system_clock::duration>(time) + duration_cast<system_clock::duration>(nanoseconds{number(nanos)});
-}
-
 FtpFileType mlsdType(std::string_view value) {
-  const std::string type = lowerAscii(value);
-  if (type == "file") return FtpFileType::File;
-  if (type == "dir") return FtpFileType::Folder;
-  if (type == "cdir") return FtpFileType::CurrentFolder;
-  if (type == "pdir") return FtpFileType::ParentFolder;
+  if (isWord(value, "file")) return FtpFileType::File;
+  if (isWord(value, "dir")) return FtpFileType::Folder;
+  if (isWord(value, "cdir")) return FtpFileType::CurrentFolder;
+  if (isWord(value, "pdir")) return FtpFileType::ParentFolder;
   return FtpFileType::Other;
 }
 
@@ -148,20 +114,13 @@ std::optional<FtpFileInfo> parseMlsdLine(std::string_view line) {
     facts.remove_prefix(std::min(end + 1, facts.size()));
     const std::size_t equals = fact.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string name = lowerAscii(fact.substr(0, equals));
+    const std::string_view name = fact.substr(0, equals);
     const std::string_view value = fact.substr(equals + 1);
-    if (name == "type") {
+    if (isWord(name, "type")) {
       info.type = mlsdType(value);
-    } else if (name == "size") {
+    } else if (isWord(name, "size")) {
       info.size = convert::toDigits64(value).value_or(kNoSize);
-    } else if (name == "modify") {
-      info.modify = parseFactTime(value).value_or(system_clock::time_point::max());
-    } else if (name == "create") {
-      info.create = parseFactTime(value).value_or(system_clock::time_point::max());
-    } else if (name == "media-type") {
-      info.mime = value;
     }
-    info.facts[name] = value;
   }
   return info;
 }

@@ -17,11 +17,9 @@ namespace platform::ftp {
 /// An MLSD line: facts "name=value" separated by ";", one blank, then the
 /// name (everything after the first blank, blanks kept). Nothing when the
 /// line has no blank or nothing after it. Facts without "=" are ignored.
-/// "type" (any case) gives the kind: file, dir, cdir, pdir; any other value
-/// Other; none Unknown. "size" must be decimal digits, else no size.
-/// "modify" and "create" are UTC YYYYMMDDHHMMSS[.fraction]; a malformed time,
-/// or one the clock cannot hold, leaves the largest time point.
-/// "media-type" fills mime.
+/// "type" (fact name and value in any case) gives the kind: file, dir, cdir,
+/// pdir; any other value Other; none Unknown. "size" must be decimal digits,
+/// else no size. Other facts are not read.
 std::optional<FtpFileInfo> parseMlsdLine(std::string_view line);
 
 /// A LIST line in DOS form ("01-31-08  09:15PM  <DIR>  name", or a size in

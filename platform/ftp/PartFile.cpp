@@ -1,7 +1,8 @@
 #include "platform/ftp/PartFile.h"
 
 #include <atomic>
-#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/ftp/FtpError.h"
 #include "vetch/core/Exception.h"
@@ -23,15 +24,20 @@ std::wstring partSuffix() {
 
 }  // namespace
 
-PartFile::PartFile(std::string_view target) : target_(target) {
+PartFile::PartFile(std::string_view target, std::string_view folder) : target_(target) {
+  std::wstring stem;
   try {
     wideTarget_ = vetch::text::toUtf16(target);
+    stem = folder.empty() ? wideTarget_
+                          : vetch::text::toUtf16(folder) + wideTarget_.substr(wideTarget_.find_last_of(L'\\') + 1);
   } catch (const vetch::core::Exception& malformed) {
     throw FtpError(target_ + ": " + malformed.message());
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    widePart_ = wideTarget_ + partSuffix();
-    file_.reset(CreateFileW(widePart_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    widePart_ = stem + partSuffix();
+    // DELETE lets commit() rename the file through this handle.
+    file_.reset(CreateFileW(widePart_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
     if (file_) return;
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -49,14 +55,45 @@ void PartFile::write(std::string_view bytes) {
 }
 
 void PartFile::commit() {
-  file_.reset();
-  if (!MoveFileExW(widePart_.c_str(), wideTarget_.c_str(), MOVEFILE_REPLACE_EXISTING)) fail();
+  // Renaming through the open handle looks up the target's name once; a
+  // rename by paths would look it up twice, and the part file's name too.
+  const DWORD nameBytes = static_cast<DWORD>(wideTarget_.size() * sizeof(wchar_t));
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = nameBytes;
+  std::memcpy(rename->FileName, wideTarget_.data(), nameBytes);
+  if (!SetFileInformationByHandle(file_.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) fail();
   widePart_.clear();
+  file_.reset();
 }
 
 void PartFile::fail() const {
   const DWORD error = GetLastError();
   throw FtpError(target_ + ": " + vetch::sys::win32::systemMessage(error));
+}
+
+PartFolder::PartFolder(std::string_view parent) {
+  try {
+    const std::wstring wideParent = vetch::text::toUtf16(parent);
+    const std::wstring separator = wideParent.ends_with(L'\\') ? L"" : L"\\";
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      const std::wstring folder = wideParent + separator + partSuffix();
+      if (CreateDirectoryW(folder.c_str(), nullptr)) {
+        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        path_ = vetch::text::fromUtf16(folder) + "\\";
+        return;
+      }
+      if (GetLastError() != ERROR_ALREADY_EXISTS) return;
+    }
+  } catch (const vetch::core::Exception&) {
+    // A parent that is no text of a path holds no folder of ours.
+  }
+}
+
+PartFolder::~PartFolder() {
+  if (!path_.empty()) RemoveDirectoryW(vetch::text::toUtf16(path_).c_str());
 }
 
 }  // namespace platform::ftp

@@ -1,7 +1,8 @@
 #pragma once
-// The local side of a retrieval: the data goes into a file of its own beside
-// the target, which takes the target's place only once all of it is there.
+// The local side of a retrieval: the data goes into a file of its own, which
+// takes the target's place only once all of it is there.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,32 +11,52 @@
 
 namespace platform::ftp {
 
-/// A new file named "<target>.part-<process id>-<number>" in the target's
-/// folder, shared with no other opener. Until commit() the target stays as
-/// it was; a PartFile destroyed without a commit deletes its file. Failures
-/// raise FtpError with "<target>: <system text>".
+/// A new file named "<target name>.part-<process id>-<number>", beside the
+/// target or in the folder given, shared with no other opener. Until
+/// commit() the target stays as it was; a PartFile destroyed without a
+/// commit deletes its file. Failures raise FtpError with "<target>: <system
+/// text>".
 class PartFile {
  public:
-  /// Creates the file; `target` is a UTF-8 path.
-  explicit PartFile(std::string_view target);
+  /// Creates the file; `target` and `folder` are UTF-8 paths. The folder
+  /// must lie on the target's volume.
+  explicit PartFile(std::string_view target, std::string_view folder = {});
   ~PartFile();
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
   /// Appends the bytes with one write.
   void write(std::string_view bytes);
-  /// Closes the file and puts it in the target's place, replacing any file
-  /// there.
+  /// Puts the file in the target's place, replacing any file there, and
+  /// closes it.
   void commit();
 
  private:
   [[noreturn]] void fail() const;
 
-
   std::string target_;
   std::wstring wideTarget_;
   std::wstring widePart_;  // empty once the file has become the target
   vetch::sys::win32::FileHandle file_;
+};
+
+/// A hidden folder "<parent>\.part-<process id>-<number>" for the part
+/// files of many targets, removed when it is destroyed empty. Where a new
+/// name costs a read of the whole folder (so under Wine), a part file made
+/// here instead of beside its target in a large folder saves one such read.
+class PartFolder {
+ public:
+  /// Makes the folder; when it cannot be made, path() is empty and part
+  /// files go beside their targets.
+  explicit PartFolder(std::string_view parent);
+  ~PartFolder();
+  PartFolder(const PartFolder&) = delete;
+  PartFolder& operator=(const PartFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace platform::ftp

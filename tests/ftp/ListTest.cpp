@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -108,6 +109,11 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
       {"MLSD refused", "", refuseMlsd, {"PASV", "MLSD", "PASV", "LIST"}},
       {"MLSD refused, with a folder", "pub/sub dir", refuseMlsd,
        {"PASV", "MLSD pub/sub dir", "PASV", "LIST pub/sub dir"}},
+      // A server built on ls reads an argument that begins with "-" as its
+      // options and lists the current folder instead; "./" keeps it a path.
+      {"a folder that begins with a dash", "-x", refuseMlsd, {"PASV", "MLSD ./-x", "PASV", "LIST ./-x"}},
+      {"below such a folder", "-x/sub", refuseMlsd, {"PASV", "MLSD ./-x/sub", "PASV", "LIST ./-x/sub"}},
+      {"a dash further in", "a/-b", refuseMlsd, {"PASV", "MLSD a/-b", "PASV", "LIST a/-b"}},
       {"PASV refused for MLSD", "",
        [](ScriptedSession& s, const std::string&) {
          s.expect("PASV");
@@ -142,10 +148,12 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
                                        {"a b.txt", FtpFileType::File, 1234},
                                        {"empty.txt", FtpFileType::File, 0}};
   for (const Case& c : cases) {
+    // The lines as the client must send them: the second command is MLSD
+    // where it is sent, the last the LIST.
     ScriptedFtpServer server([&](ScriptedSession& s) {
       acceptLogIn(s);
-      c.mlsd(s, listingLine("MLSD", c.folder));
-      sendListing(s, listingLine("LIST", c.folder), dosListing);
+      c.mlsd(s, c.commands[1]);
+      sendListing(s, c.commands.back(), dosListing);
       acceptQuit(s);
     });
     FtpClient client;
@@ -158,6 +166,56 @@ TEST(List, FallsBackToListAndGivesOnlyItsEntries) {
     const ScriptResult result = server.finish();
     EXPECT_EQ(result.failure, "") << c.name;
     EXPECT_EQ(result.commands, sessionCommands(c.commands)) << c.name;
+  }
+}
+
+// The entries that the caller does not keep are dropped as they are read and
+// count for nothing; a listing that keeps more than a million fails, and the
+// session stays in step. The MLSD entries kept before an unreadable line go
+// with the rest of that listing.
+TEST(List, KeepsWhatTheFilterTakesUpToAMillionEntries) {
+  const std::string file = "type=file;size=1; f\r\n";
+  const std::string folder = "type=dir; d\r\n";
+  const auto repeated = [](const std::string& line, size_t count) {
+    std::string data;
+    data.reserve(line.size() * count);
+    for (size_t i = 0; i < count; ++i) data += line;
+    return data;
+  };
+  struct Case {
+    const char* name;
+    std::string mlsd;  // empty: MLSD is refused
+    std::string list;
+    std::string failure;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"a million kept among more", repeated(folder, 300'000) + repeated(file, 1'000'000) + folder, "",
+       "(no failure)", 1'000'000},
+      {"one more", repeated(file, 1'000'001), "", "CLIENT: A listing holds more than 1000000 entries", 0},
+      {"MLSD entries dropped with their listing", repeated(file, 600'000) + "unreadable\r\n",
+       repeated("-rw-r--r-- 1 owner group 1 Jan 31 09:15 f\r\n", 600'000), "(no failure)", 600'000},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      acceptLogIn(s);
+      sendListing(s, "MLSD", c.mlsd);
+      if (!c.list.empty()) sendListing(s, "LIST", c.list);
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    std::vector<FtpFileInfo> entries;
+    const Failure failure = failureOf([&] {
+      entries = client.list("", [](const FtpFileInfo& entry) { return entry.type == FtpFileType::File; });
+    });
+    client.close();
+    EXPECT_EQ(failure.message, c.failure) << c.name;
+    EXPECT_EQ(entries.size(), c.kept) << c.name;
+    EXPECT_TRUE(std::ranges::all_of(entries, [](const FtpFileInfo& entry) {
+      return entry.name == "f" && entry.type == FtpFileType::File && entry.size == 1;
+    })) << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "TestSession.h"
 #include "platform/ftp/FtpClient.h"
+#include "platform/ftp/PartFile.h"
 #include "tests/support/TempFolder.h"
 #include "vetch/core/Exception.h"
 #include "vetch/sys/win32/Windows.h"
@@ -92,6 +93,59 @@ TEST(Retrieve, ThePartFileTakesTheTargetsPlaceOnceTheTransferIsConfirmed) {
                                       "RETR dir/a.bin\r\n", "QUIT\r\n"}))
         << c.name;
   }
+}
+
+// In a part folder of its own the part file is made there and moves into
+// the target's folder once the transfer is confirmed and whole; a transfer
+// that falls short of the listed size leaves the old copy. The part folder
+// goes once it is destroyed empty.
+TEST(Retrieve, APartFolderHoldsThePartFileUntilItTakesTheTargetsPlace) {
+  const TempFolder local("ftp-get-");
+  local.makeFolder("sub");
+  local.writeFile("sub\\a.bin", kOldCopy);
+  local.writeFile("sub\\b.bin", kOldCopy);
+  Names partNames;
+  Names subNames;
+  std::string partFolder;
+  ScriptedFtpServer server([&](ScriptedSession& s) {
+    acceptLogIn(s);
+    for (const std::string name : {"a.bin", "b.bin"}) {
+      openRetrieval(s, name);
+      if (name == "a.bin") {
+        partNames = local.names(partFolder);
+        subNames = local.names("sub");
+      }
+      s.sendData("new");
+      s.closeData();
+      s.reply("226 Transfer complete");
+    }
+    acceptQuit(s);
+  });
+  std::string aFailure;
+  std::string bFailure;
+  Names namesWithPartFolder;
+  {
+    const platform::ftp::PartFolder parts(local.path());
+    ASSERT_TRUE(parts.path().starts_with(local.path() + ".part-")) << parts.path();
+    partFolder = parts.path().substr(local.path().size(), parts.path().size() - local.path().size() - 1);
+    FtpClient client;
+    logIn(client, server);
+    aFailure = failureOf([&] { client.retrieve("a.bin", local.path() + "sub\\a.bin", 3, parts.path()); }).message;
+    bFailure = failureOf([&] { client.retrieve("b.bin", local.path() + "sub\\b.bin", 4, parts.path()); }).message;
+    client.close();
+    namesWithPartFolder = local.names();
+    EXPECT_EQ(local.names(partFolder), Names{});
+  }
+  EXPECT_EQ(aFailure, "(no failure)");
+  EXPECT_EQ(bFailure, "CLIENT: Transfer cut short, 3 of 4 bytes arrived");
+  ASSERT_EQ(partNames.size(), 1u);
+  EXPECT_TRUE(isPartOf(partNames[0], "a.bin")) << partNames[0];
+  EXPECT_EQ(subNames, (Names{"a.bin", "b.bin"}));
+  EXPECT_EQ(local.readFile("sub\\a.bin"), "new");
+  EXPECT_EQ(local.readFile("sub\\b.bin"), kOldCopy);
+  EXPECT_EQ(namesWithPartFolder, sorted({"sub", partFolder}));
+  EXPECT_EQ(local.names(), Names{"sub"});
+  EXPECT_EQ(server.finish().failure, "");
 }
 
 // Whatever fails, the old local copy stays byte for byte, no part file is

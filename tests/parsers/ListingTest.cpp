@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +10,6 @@
 namespace {
 
 using namespace platform::ftp;
-using std::chrono::system_clock;
 
 // What a line should give; no value means no entry.
 struct Entry {
@@ -59,6 +56,10 @@ TEST(MlsdLine, NameKindAndSize) {
       {" nofacts", Entry{"nofacts", FtpFileType::Unknown}},
       // Pieces without "=" are ignored.
       {"type=file;junk;size=7;; x", Entry{"x", FtpFileType::File, 7}},
+      // Other facts, well-formed or not, change nothing.
+      {"modify=2025013109150x;create=;media-type=text/plain;UNIX.mode=0644;type=file;size=3; m.txt",
+       Entry{"m.txt", FtpFileType::File, 3}},
+      {"type=file;size=3;modify=99991231235959;sizes=9;typed=dir; n.txt", Entry{"n.txt", FtpFileType::File, 3}},
       // A size that is not plain decimal digits gives no size.
       {"type=file;size=12a; bad", Entry{"bad", FtpFileType::File}},
       {"type=file;size=; bad", Entry{"bad", FtpFileType::File}},
@@ -71,53 +72,6 @@ TEST(MlsdLine, NameKindAndSize) {
       {"type=file;size=5; ", std::nullopt},
   };
   expectEntries(cases, parseMlsdLine);
-}
-
-TEST(MlsdLine, FactsByLowerCasedNameAndMime) {
-  const auto info = parseMlsdLine("Type=FILE;Size=10;Media-Type=text/plain;UNIX.mode=0644;perm=r; m.txt");
-  ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->mime, "text/plain");
-  const std::map<std::string, std::string> expected = {
-      {"type", "FILE"}, {"size", "10"}, {"media-type", "text/plain"}, {"unix.mode", "0644"}, {"perm", "r"}};
-  EXPECT_EQ(info->facts, expected);
-}
-
-TEST(MlsdLine, Times) {
-  using namespace std::chrono;
-  const system_clock::time_point none = system_clock::time_point::max();
-  const system_clock::time_point known = sys_days{2025y / January / 31} + 9h + 15min;
-  struct Case {
-    std::string value;
-    system_clock::time_point expected;
-  };
-  const Case cases[] = {
-      {"20250131091500", known},
-      {"20250131091500.123", known + 123ms},
-      {"20250131091500.5", known + 500ms},
-      {"19700101000000", system_clock::time_point{}},
-      {"20240229235960", sys_days{2024y / March / 1}},  // leap year, leap second
-      {"2025013109150", none},
-      {"202501310915000", none},
-      {"20250131091500.", none},
-      {"20250131091500.1x", none},
-      {"2025013109150x", none},
-      {"20251331091500", none},
-      {"20250230091500", none},
-      {"20250131240000", none},
-      {"20250131096000", none},
-      {"", none},
-      // Beyond what the clock can hold.
-      {"99991231235959", none},
-      {"00010101000000", none},
-  };
-  for (const Case& c : cases) {
-    const auto modified = parseMlsdLine("type=file;modify=" + c.value + "; a");
-    const auto created = parseMlsdLine("type=file;create=" + c.value + "; a");
-    ASSERT_TRUE(modified && created) << c.value;
-    EXPECT_TRUE(modified->modify == c.expected) << "modify: " << c.value;
-    EXPECT_TRUE(created->create == c.expected) << "create: " << c.value;
-    EXPECT_TRUE(modified->create == none && created->modify == none) << c.value;
-  }
 }
 
 TEST(ListLine, UnixForm) {

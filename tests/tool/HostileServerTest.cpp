@@ -347,6 +347,25 @@ TEST(HostileServer, UnsafeNamesAreNamedAndPassedOver) {
             lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR ok.txt", "QUIT"})));
 }
 
+// A file that the filters reject is passed over without a word, whatever its
+// name; folders are not filtered, so an unsafe one is still named.
+TEST(HostileServer, TheFiltersComeBeforeTheNameIsJudged) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD",
+                 "type=file;size=2; ok.txt\r\ntype=file;size=2; CON\r\ntype=file;size=2; nul.txt\r\n"
+                 "type=file;size=2; big.txt\r\ntype=dir; AUX\r\ntype=file;size=2; trail.\r\n");
+    serveFile(s, "ok.txt", "ok");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--recurse=true", "--include=*.txt", "--exclude=big*", "--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: ok.txt", "Unsafe name, ignored: nul.txt",
+                                                     "Unsafe name, ignored: AUX", "Downloading ok.txt ...",
+                                                     "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(server.finish().failure, "");
+}
+
 // Without recursion no sub-folder is listed, and an unsafe one is passed over
 // without a word. Passive false changes nothing on the wire. A file whose
 // listing gives no size never counts as the same size as its local copy.
@@ -369,8 +388,26 @@ TEST(HostileServer, FlatRunWithoutSizesAndPassiveFalse) {
             lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR a.txt", "QUIT"})));
 }
 
+// A name listed twice reaches the same local file: the second time it is the
+// file just saved, of the same size.
+TEST(HostileServer, AFileListedTwiceIsFetchedOnce) {
+  ScriptedFtpServer server([](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD", "type=file;size=5; a.txt\r\ntype=file;size=5; A.TXT\r\n");
+    serveFile(s, "a.txt", "alpha");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: a.txt", "Found: A.TXT", "Downloading a.txt ...",
+                                                     "Same size, ignored: A.TXT", "1 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localNames(), Lines{"a.txt"});
+  EXPECT_EQ(server.finish().failure, "");
+}
+
 // A broken transfer fails that file only, and the copy from an earlier run
-// stays as it was; the next file still comes.
+// stays as it was; the next file still comes. A file that grew since it was
+// listed (b.txt) is whole.
 TEST(HostileServer, ACutTransferKeepsTheOldCopy) {
   struct Case {
     const char* name;
@@ -390,12 +427,18 @@ TEST(HostileServer, ACutTransferKeepsTheOldCopy) {
          s.reply("426 Connection closed; transfer aborted.");
        },
        "CLIENT: Timeout when reading data"},
+      {"confirmed though short",
+       [](ScriptedSession& s) {
+         s.closeData();
+         s.reply("226 File sent");
+       },
+       "CLIENT: Transfer cut short, 4000 of 10000 bytes arrived"},
   };
   const std::string old = "old copy";
   for (const Case& c : cases) {
     ScriptedFtpServer server([&c](ScriptedSession& s) {
       openSession(s);
-      serveListing(s, "MLSD", "type=file;size=10000; a.txt\r\ntype=file;size=3; b.txt\r\n");
+      serveListing(s, "MLSD", "type=file;size=10000; a.txt\r\ntype=file;size=2; b.txt\r\n");
       startRetrieval(s, "a.txt");
       s.sendData(std::string(4000, 'n'));
       c.cut(s);
@@ -511,6 +554,89 @@ TEST(HostileServer, AnEndlessLineFailsItsStepPromptly) {
     const ScriptResult result = server.finish();
     EXPECT_EQ(result.failure, "") << c.name;
     EXPECT_EQ(received(result), lines(c.commands)) << c.name;
+  }
+}
+
+std::string repeated(std::string_view line, size_t count) {
+  std::string data;
+  data.reserve(line.size() * count);
+  for (size_t i = 0; i < count; ++i) data += line;
+  return data;
+}
+
+// Entries that the walk will not use cost nothing: folders without
+// recursion, and files that the filters reject, do not count towards the
+// million entries that one listing may keep.
+TEST(HostileServer, OnlyTheEntriesTheWalkUsesCount) {
+  struct Case {
+    const char* name;
+    Lines options;
+    std::string listing;
+    bool fails;
+  };
+  const std::string ok = "type=file;size=2; ok.txt\r\n";
+  const Case cases[] = {
+      {"folders without recursion", {}, repeated("type=dir; d\r\n", 1'000'001) + ok, false},
+      {"rejected files", {"--recurse=true", "--include=*.txt"}, repeated("type=file;size=1; f.bin\r\n", 1'000'001) + ok,
+       false},
+      {"folders to walk", {"--recurse=true"}, repeated("type=dir; d\r\n", 1'000'001) + ok, true},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      openSession(s);
+      serveListing(s, "MLSD", c.listing);
+      if (!c.fails) serveFile(s, "ok.txt", "ok");
+      acceptQuit(s);
+    });
+    const Mirror mirror;
+    const RunResult run = mirror.run(server, concat(c.options, {"--timeout=5"}));
+    const std::string caught = "Download catch CLIENT: A listing holds more than 1000000 entries, remotePath /pub";
+    const Lines output =
+        c.fails ? concat(kOpeningLines, {caught, mirror.dump(server.port(), "5", true), "download failed: /pub"})
+                : concat(kOpeningLines, {"Found: ok.txt", "Downloading ok.txt ...", "1 files saved to " + mirror.local()});
+    EXPECT_EQ(run.output, lines(output)) << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
+  }
+}
+
+// What the whole walk holds is bounded too: a million files, and 256 MiB of
+// entries with their paths. Either bound fails the run as soon as the
+// listing that passes it has been read, before any of its files is named.
+TEST(HostileServer, AWalkThatWouldHoldTooMuchFailsTheRun) {
+  struct Case {
+    const char* name;
+    Lines listings;  // of the remote folder, then of "d", of "d/d", ...
+    std::string failure;
+  };
+  // Names as long as a listing line may be make paths long enough that a few
+  // thousand files below them are too many bytes to hold.
+  const std::string longName(60'000, 'n');
+  const Case cases[] = {
+      {"files", {"type=dir; d\r\n" + repeated("type=file;size=1; f\r\n", 600'000),
+                 repeated("type=file;size=1; g\r\n", 400'001)},
+       "Too many files to mirror in one run: more than 1000000"},
+      {"bytes", {"type=dir; " + longName + "\r\n", "type=dir; " + longName + "\r\n",
+                 repeated("type=file;size=1; f\r\n", 2'300)},
+       "Too many names to hold in one run: more than 268435456 bytes"},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      openSession(s);
+      std::string folder;
+      for (const std::string& listing : c.listings) {
+        serveListing(s, folder.empty() ? "MLSD" : "MLSD " + folder, listing);
+        const std::string sub = listing.substr(10, listing.find('\r') - 10);
+        folder = folder.empty() ? sub : folder + "/" + sub;
+      }
+      acceptQuit(s);
+    });
+    const Mirror mirror;
+    const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=5"});
+    const std::string caught = "Download catch " + c.failure + ", remotePath /pub";
+    EXPECT_EQ(run.output,
+              lines(concat(kOpeningLines, {caught, mirror.dump(server.port(), "5", true), "download failed: /pub"})))
+        << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
   }
 }
 

@@ -117,12 +117,17 @@ MirrorRun::MirrorRun() {
 
 RunResult MirrorRun::mirror(const std::vector<std::string>& options, const std::string& local,
                             const std::string& remote) const {
+  return mirrorInto(tool_.path() + local, options, remote);
+}
+
+RunResult MirrorRun::mirrorInto(const std::string& localFolder, const std::vector<std::string>& options,
+                                const std::string& remote) const {
   std::vector<std::string> arguments = {"--host=127.0.0.1",
                                         "--port=" + std::to_string(server_.port()),
                                         std::string("--username=") + GetParam().username,
                                         std::string("--password=") + GetParam().password,
                                         "--remote=" + remote,
-                                        "--local=" + tool_.path() + local};
+                                        "--local=" + localFolder};
   arguments.insert(arguments.end(), options.begin(), options.end());
   return tool_.run(arguments);
 }

@@ -63,6 +63,9 @@ class MirrorRun : public ::testing::TestWithParam<ServerCase> {
   /// folder's sub-folder `local` (given without a trailing backslash).
   testsupport::RunResult mirror(const std::vector<std::string>& options, const std::string& local = "mirror",
                                 const std::string& remote = "/pub") const;
+  /// Runs the tool for the remote folder into the local folder given whole.
+  testsupport::RunResult mirrorInto(const std::string& localFolder, const std::vector<std::string>& options,
+                                    const std::string& remote = "/pub") const;
   /// The local path as the tool reports it.
   std::string localPath(const std::string& local = "mirror") const;
   /// The tree below the tool folder's sub-folder.

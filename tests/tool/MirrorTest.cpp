@@ -54,6 +54,15 @@ TEST_P(Mirror, FilesOfTheSameSizeAreSkippedUnlessOverwriting) {
   EXPECT_EQ(localTree(), mirrorOf(remoteNames()));
 }
 
+// Windows matches file names ignoring case, and so does the same-size test.
+TEST_P(Mirror, ALocalCopyNamedInAnotherCaseIsTheSameFile) {
+  tool_.writeFile("mirror\\upper.txt", "upper\n");
+  const RunResult run = mirror({"--include=UPPER.TXT"});
+  EXPECT_EQ(run.output, expectedOutput({"UPPER.TXT"}, [](const std::string& name) { return "Same size, ignored: " + name; },
+                                       savedLine(0, localPath())));
+  EXPECT_EQ(localTree(), (FolderTree{{"upper.txt", {false, "upper\n"}}}));
+}
+
 TEST_P(Mirror, WithoutRecursionOnlyTheFoldersOwnFilesAreFetched) {
   const std::vector<std::string> own = {"1024.dat", "1025.dat",    "UPPER.TXT", "a.txt",
                                         "big.bin",  kNonAsciiName, "z.dat"};
@@ -61,6 +70,45 @@ TEST_P(Mirror, WithoutRecursionOnlyTheFoldersOwnFilesAreFetched) {
   const std::vector<std::string> found = checkFound(run, own);
   EXPECT_EQ(run.output, expectedOutput(found, downloading, savedLine(own.size(), localPath())));
   EXPECT_EQ(localTree(), mirrorOf(own));
+}
+
+// The long-path form of a local folder has no drive of its own to start
+// from: the folders of the tree are made below the local folder itself, and
+// its files are found there again.
+TEST_P(Mirror, ALongPathFormLocalFolderGetsTheWholeTree) {
+  const std::string longForm = "\\\\?\\" + tool_.path() + "mirror";
+  const RunResult run = mirrorInto(longForm, {"--recurse=true"});
+  const std::vector<std::string> found = checkFound(run, remoteNames());
+  EXPECT_EQ(run.output, expectedOutput(found, downloading, savedLine(remoteFiles().size(), longForm + "\\")));
+  EXPECT_EQ(localTree(), mirrorOf(remoteNames()));
+
+  const RunResult again = mirrorInto(longForm, {"--recurse=true"});
+  EXPECT_EQ(again.output, expectedOutput(
+                              checkFound(again, remoteNames()),
+                              [](const std::string& name) { return "Same size, ignored: " + name; },
+                              savedLine(0, longForm + "\\")));
+}
+
+// A server built on ls (vsftpd) would read "LIST -x" as options and list the
+// current folder again, so that the walk met the same files at every level.
+TEST_P(Mirror, AFolderNamedLikeAnOptionIsWalkedLikeAnyOther) {
+  remote_.makeFolder("dash");
+  remote_.makeFolder("dash\\-x");
+  remote_.writeFile("dash\\-x\\inner.txt", "inner\n");
+  remote_.makeFolder("dash\\-x\\-R");
+  remote_.writeFile("dash\\-x\\-R\\deep.txt", "deep\n");
+  remote_.writeFile("dash\\top.txt", "top\n");
+
+  const RunResult run = mirror({"--recurse=true"}, "mirror", "/dash");
+  std::vector<std::string> found = foundNames(run.output);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"-x/-R/deep.txt", "-x/inner.txt", "top.txt"}));
+  EXPECT_TRUE(run.output.ends_with(savedLine(3, localPath()) + "\r\n")) << run.output;
+  EXPECT_EQ(localTree(), (FolderTree{{"-x/", {true, ""}},
+                                     {"-x/-R/", {true, ""}},
+                                     {"-x/-R/deep.txt", {false, "deep\n"}},
+                                     {"-x/inner.txt", {false, "inner\n"}},
+                                     {"top.txt", {false, "top\n"}}}));
 }
 
 TEST_P(Mirror, TestModeListsAndWritesNothing) {
