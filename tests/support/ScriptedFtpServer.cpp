@@ -47,19 +47,17 @@ ServerSocket listenOnLoopback(std::uint16_t& port) {
 ServerSocket acceptOne(SOCKET listener, const char* what) {
   if (!waitReadable(listener, kPatience)) broken(std::string("no ") + what + " connection came");
   // Should the connection that select() saw be gone after all, accept()
-  // fails at once instead of waiting for another; the accepted socket blocks
-  // again, with bounds.
+  // fails at once instead of waiting for another; the accepted socket is
+  // made blocking again.
   u_long mode = 1;
   ioctlsocket(listener, FIONBIO, &mode);
   ServerSocket accepted(accept(listener, nullptr, nullptr));
   if (!accepted) socketFailed("accept");
   mode = 0;
   ioctlsocket(accepted.get(), FIONBIO, &mode);
-  // A client that stops reading must not block the server for ever, nor a
-  // receive that finds nothing.
+  // A client that stops reading must not block the server for ever.
   const DWORD patience = static_cast<DWORD>(kPatience.count());
   setsockopt(accepted.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
-  setsockopt(accepted.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
   return accepted;
 }
 
@@ -71,20 +69,25 @@ void sendBytes(SOCKET socket, std::string_view bytes) {
   }
 }
 
-// recv() on a socket that select() found readable: the bytes received, 0
-// when the peer closed, less when it reset the connection.
-int receiveReady(SOCKET socket, char* buffer, int size, int flags = 0) {
-  const int got = recv(socket, buffer, size, flags);
-  if (got == SOCKET_ERROR && WSAGetLastError() == WSAETIMEDOUT) broken("nothing came though select() saw something");
-  return got;
+// The bytes that a recv() would get at once; 0 also when the connection is
+// closed or reset.
+u_long bytesWaiting(SOCKET socket) {
+  u_long available = 0;
+  return ioctlsocket(socket, FIONREAD, &available) == SOCKET_ERROR ? 0 : available;
 }
 
-// True when the peer has closed or reset the connection; a command it sent
-// stays to be read.
+// On a socket that select() found readable: the bytes received, or 0 or
+// less when the peer has closed or reset the connection. A readable socket
+// with nothing waiting is such a one, and recv() is not asked: under Wine it
+// can wait for ever on a connection that the peer reset, though select()
+// saw the reset.
+int receiveReady(SOCKET socket, char* buffer, int size) {
+  return bytesWaiting(socket) == 0 ? 0 : recv(socket, buffer, size, 0);
+}
+
+// True when the peer has closed or reset the connection.
 bool peerHasClosed(SOCKET socket) {
-  if (!waitReadable(socket, std::chrono::milliseconds(0))) return false;
-  char byte;
-  return receiveReady(socket, &byte, 1, MSG_PEEK) <= 0;
+  return waitReadable(socket, std::chrono::milliseconds(0)) && bytesWaiting(socket) == 0;
 }
 
 // Receives until the peer closes or resets the connection; what arrives
