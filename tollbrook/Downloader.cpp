@@ -72,13 +72,13 @@ bool Downloader::connect() {
     try {
       connection->changeFolder(remotePath);
     } catch (const std::exception& failure) {
-      printLine("cd: {} failed, {}", remotePath, failure.what());
+      printLine("cd: {} failed, {}", remotePath, failureText(failure));
       return false;
     }
     printLine("cd {}", remotePath);
     return true;
   } catch (const std::exception& failure) {
-    printLine("FTP initialize catch {}", failure.what());
+    printLine("FTP initialize catch {}", failureText(failure));
     return false;
   }
 }
@@ -93,7 +93,7 @@ bool Downloader::accepts(const FtpFileInfo& entry) const {
     }
     return true;
   } catch (const std::exception& failure) {
-    printLine("filter catch {}, name: {}", failure.what(), entry.name);
+    printLine("filter catch {}, name: {}", failureText(failure), entry.name);
     return false;
   }
 }
@@ -167,7 +167,7 @@ bool Downloader::download() {
       try {
         createPath(localFile);
       } catch (const std::exception& failure) {
-        printLine("Error: {}", failure.what());
+        printLine("Error: {}", failureText(failure));
         continue;
       }
       printLine("Downloading {} ...", entry.name);
@@ -176,13 +176,13 @@ bool Downloader::download() {
         localFiles_.saved(localFile, connection->retrieve(entry.name, localFile, entry.size, partFolder->path()));
         ++savedCount;
       } catch (const std::exception& failure) {
-        printLine("Download {} failed: {}", entry.name, failure.what());
+        printLine("Download {} failed: {}", entry.name, failureText(failure));
       }
     }
     return true;
   } catch (const std::exception& failure) {
-    printLine("Download catch {}, remotePath {}", failure.what(), remotePath);
-    logger().error("Download catch {}, remotePath {}", failure.what(), remotePath);
+    printLine("Download catch {}, remotePath {}", failureText(failure), remotePath);
+    logger().error("Download catch {}, remotePath {}", failureText(failure), remotePath);
     printSettings();
     return false;
   }

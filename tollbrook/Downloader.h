@@ -42,7 +42,8 @@ class Downloader {
   std::string username;
   std::string password;
   std::string host;
-  std::int32_t port = 21;
+  /// As given, though only 1 to 65535 can be connected to.
+  std::uint32_t port = 21;
   /// "/" between folders, never a backslash.
   std::string remotePath;
   /// Backslash between folders, always ending with one.

@@ -8,6 +8,7 @@
 
 #include "platform/console/Console.h"
 #include "tollbrook/Startup.h"
+#include "tollbrook/Text.h"
 #include "tollbrook/Tollbrook.h"
 #include "vetch/sys/win32/Wrapper.h"
 
@@ -19,7 +20,7 @@ int main() {
     tollbrook::stopModules();
     return status;
   } catch (const std::exception& failure) {
-    platform::console::writeLine(failure.what());
+    platform::console::printLine("{}", tollbrook::failureText(failure));
   } catch (...) {
     platform::console::writeLine("Unknown failure");
   }

@@ -3,36 +3,17 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/Utf8.h"
+
 namespace tollbrook {
 namespace {
 
 bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-// The length of the well-formed UTF-8 character at `at`, or 0 when the bytes
-// there are not one.
-size_t characterLength(std::string_view text, size_t at) {
-  const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0; };
-  const auto continues = [&](size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
-    return byte(i) >= low && byte(i) <= high;
-  };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return continues(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const bool second = lead == 0xE0 ? continues(1, 0xA0) : lead == 0xED ? continues(1, 0x80, 0x9F) : continues(1);
-    return second && continues(2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const bool second = lead == 0xF0 ? continues(1, 0x90) : lead == 0xF4 ? continues(1, 0x80, 0x8F) : continues(1);
-    return second && continues(2) && continues(3) ? 4 : 0;
-  }
-  return 0;
-}
-
 // A name that is not UTF-8 cannot become a local path.
 bool isUtf8(std::string_view name) {
   for (size_t at = 0; at < name.size();) {
-    const size_t length = characterLength(name, at);
+    const size_t length = platform::text::characterLength(name, at);
     if (length == 0) return false;
     at += length;
   }
@@ -66,23 +47,6 @@ bool isSafeName(std::string_view name) {
   return isUtf8(name) && !isDeviceName(name);
 }
 
-std::string printableName(std::string_view name) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (size_t at = 0; at < name.size();) {
-    const size_t length = characterLength(name, at);
-    const auto byte = static_cast<unsigned char>(name[at]);
-    if (length == 0 || isControlByte(byte)) {
-      shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 0xF];
-      ++at;
-    } else {
-      shown.append(name, at, length);
-      at += length;
-    }
-  }
-  return shown;
-}
+std::string printableName(std::string_view name) { return platform::text::shown(name); }
 
 }  // namespace tollbrook

@@ -13,8 +13,8 @@ namespace tollbrook {
 /// CONIN$, CONOUT$, COM1-9, LPT1-9 and COM or LPT with a superscript one to
 /// three; with or without an extension, blanks before it included, any case).
 bool isSafeName(std::string_view name);
-/// The name with its control bytes, and bytes that are not UTF-8, written as
-/// \xHH, for the console.
+/// The name as the console shows it (platform::text::shown): control
+/// characters and bytes that are not UTF-8 escaped.
 std::string printableName(std::string_view name);
 
 }  // namespace tollbrook

@@ -1,5 +1,7 @@
 #include "tollbrook/Text.h"
 
+#include "vetch/core/Exception.h"
+
 namespace tollbrook {
 
 std::string_view trim(std::string_view text, std::string_view characters) {
@@ -8,10 +10,9 @@ std::string_view trim(std::string_view text, std::string_view characters) {
   return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
-std::size_t characterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
+std::string failureText(const std::exception& failure) {
+  if (const auto* own = dynamic_cast<const vetch::core::Exception*>(&failure)) return own->message();
+  return failure.what();
 }
 
 }  // namespace tollbrook

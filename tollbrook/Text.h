@@ -1,7 +1,8 @@
 #pragma once
 // Small text helpers the tool's modules share.
 
-#include <cstddef>
+#include <exception>
+#include <string>
 #include <string_view>
 
 namespace tollbrook {
@@ -11,7 +12,8 @@ inline constexpr std::string_view kWhiteSpace = " \t\r\n\f\v";
 
 /// The text without the given characters at either end.
 std::string_view trim(std::string_view text, std::string_view characters = kWhiteSpace);
-/// The number of UTF-8 characters (bytes that do not continue a sequence).
-std::size_t characterCount(std::string_view text);
+/// The failure's whole message: what() would end it at a NUL byte, which a
+/// server's reply may hold.
+std::string failureText(const std::exception& failure);
 
 }  // namespace tollbrook

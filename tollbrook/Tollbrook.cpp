@@ -11,6 +11,7 @@
 #include "platform/convert/Convert.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/text/Text.h"
+#include "platform/text/Utf8.h"
 #include "tollbrook/All.h"
 #include "tollbrook/Config.h"
 #include "tollbrook/Text.h"
@@ -21,6 +22,10 @@ namespace tollbrook {
 namespace {
 
 constexpr std::string_view kArgumentsCaption = "Arguments parse error";
+
+using platform::format::formatShown;
+using platform::text::characterCount;
+using platform::text::shown;
 
 bool isArgumentFile(std::string_view argument) {
   return characterCount(argument) >= 3 && argument.front() == '@';
@@ -71,7 +76,7 @@ Outcome takeArguments(const std::vector<std::string>& argumentList, platform::ar
   if (isArgumentFile(arguments[0])) {
     const std::string path = argumentFilePath(arguments[0]);
     if (!platform::fs::exists(path)) {
-      reportError("Specified path does not exists: " + path, kArgumentsCaption);
+      reportError(formatShown("Specified path does not exists: {}", path), kArgumentsCaption);
       return Outcome::UsageAndEnd;
     }
     ArgumentFile file = readArgumentFile(path);
@@ -89,13 +94,14 @@ Outcome takeArguments(const std::vector<std::string>& argumentList, platform::ar
         return Outcome::Ended;
       }
     }
+    // A file or a device there would fail every transfer, one by one.
     const std::string local = parsed.firstValue(kLocal);
-    if (!platform::fs::exists(local)) {
-      reportError("Specified path does not exists: " + local, kArgumentsCaption);
+    if (!platform::fs::isFolder(local)) {
+      reportError(formatShown("Specified path does not exists: {}", local), kArgumentsCaption);
       return Outcome::Ended;
     }
   } catch (const std::exception& failure) {
-    reportError(failure.what(), kArgumentsCaption);
+    reportError(shown(failureText(failure)), kArgumentsCaption);
     return Outcome::UsageAndEnd;
   }
   return Outcome::Parsed;
@@ -121,13 +127,13 @@ bool readGuarded(const platform::args::CommandLine& parsed, const GuardedOption&
   try {
     switch (option.store(value, downloader)) {
       case Stored::Yes: return true;
-      case Stored::BadValue: message = option.invalid(value); break;
+      case Stored::BadValue: message = option.invalid(shown(value)); break;
       case Stored::BadOperator:
-        message = "Invalid " + std::string(option.name) + " value: " + value + "\r\nmust begin with < or >";
+        message = "Invalid " + std::string(option.name) + " value: " + shown(value) + "\r\nmust begin with < or >";
         break;
     }
   } catch (const std::exception&) {
-    message = option.invalid(value);
+    message = option.invalid(shown(value));
   }
   reportError(message, kArgumentsCaption);
   return false;
@@ -149,7 +155,7 @@ std::string invalidSize(const std::string& value) { return "Invalid size value: 
 Stored storePort(std::string& value, Downloader& downloader) {
   const std::optional<std::uint32_t> number = platform::convert::toUnsigned32(value);
   if (!number) return Stored::BadValue;
-  downloader.port = static_cast<std::int32_t>(*number);
+  downloader.port = *number;
   return Stored::Yes;
 }
 
@@ -233,6 +239,18 @@ std::string remotePathOf(std::string path) {
   return path;
 }
 
+// A NUL byte would end the text at the first Win32 or socket call that gets
+// it, and the run would go on with less than the user gave.
+bool readText(const platform::args::CommandLine& parsed, std::string_view name, std::string& text) {
+  std::string value = parsed.firstValue(name);
+  if (value.find('\0') != std::string::npos) {
+    reportError(formatShown("Invalid {} value: {}", name, value), kArgumentsCaption);
+    return false;
+  }
+  text = std::move(value);
+  return true;
+}
+
 // Every piece between bars, empty ones included.
 std::vector<std::string> patternList(std::string_view value) {
   const std::vector<std::string_view> pieces = platform::text::split(value, '|');
@@ -242,20 +260,22 @@ std::vector<std::string> patternList(std::string_view value) {
 }  // namespace
 
 bool readOptions(const platform::args::CommandLine& parsed, Downloader& downloader) {
-  downloader.localPath = localPathOf(parsed.firstValue(kLocal));
-  downloader.host = parsed.firstValue(kHost);
-  downloader.remotePath = remotePathOf(parsed.firstValue(kRemote));
-  downloader.username = parsed.firstValue(kUsername);
-  downloader.password = parsed.firstValue(kPassword);
+  std::string local, remote;
+  if (!readText(parsed, kLocal, local)) return false;
+  downloader.localPath = localPathOf(std::move(local));
+  if (!readText(parsed, kHost, downloader.host)) return false;
+  if (!readText(parsed, kRemote, remote)) return false;
+  downloader.remotePath = remotePathOf(std::move(remote));
+  if (!readText(parsed, kUsername, downloader.username)) return false;
+  if (!readText(parsed, kPassword, downloader.password)) return false;
   for (const GuardedOption* option : {&kPortOption, &kPassiveOption, &kTimeoutOption, &kRecurseOption}) {
     if (!readGuarded(parsed, *option, downloader)) return false;
   }
-  if (const std::string include = parsed.firstValue(kInclude); !include.empty()) {
-    downloader.include = patternList(include);
-  }
-  if (const std::string exclude = parsed.firstValue(kExclude); !exclude.empty()) {
-    downloader.exclude = patternList(exclude);
-  }
+  std::string include, exclude;
+  if (!readText(parsed, kInclude, include)) return false;
+  if (!include.empty()) downloader.include = patternList(include);
+  if (!readText(parsed, kExclude, exclude)) return false;
+  if (!exclude.empty()) downloader.exclude = patternList(exclude);
   for (const GuardedOption* option : {&kSizeOption, &kModifiedOption, &kOverwriteOption, &kTestOption}) {
     if (!readGuarded(parsed, *option, downloader)) return false;
   }
@@ -268,7 +288,7 @@ void runDownloader(const platform::args::CommandLine& parsed, Downloader& downlo
   try {
     if (!readOptions(parsed, downloader)) return;
   } catch (const std::exception& failure) {
-    reportError(failure.what(), "error on initialize Tollbrooker");
+    reportError(shown(failureText(failure)), "error on initialize Tollbrooker");
     return;
   }
   if (downloader.download()) {
@@ -299,7 +319,7 @@ int main(const std::vector<std::string>& arguments) {
     shortcutsAttempted = true;
     writeShortcuts();
   } catch (const std::exception& failure) {
-    const std::string message = failure.what();
+    const std::string message = failureText(failure);
     // The exit sequence finishes first; a second failure in it is not
     // reported, and nothing is attempted twice.
     try {
@@ -313,7 +333,7 @@ int main(const std::vector<std::string>& arguments) {
     }
     logger().error("error on Tollbrook: {}", message);
     platform::console::printLine("error on Tollbrook: {}", message);
-    reportError(message, "main Error");
+    reportError(shown(message), "main Error");
   }
   return 0;
 }

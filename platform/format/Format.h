@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/Utf8.h"
+
 namespace platform::format {
 
 inline std::string toText(std::string_view text) { return std::string(text); }
@@ -24,6 +26,14 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 template <typename... Values>
 std::string format(std::string_view pattern, const Values&... values) {
   return fill(pattern, {std::string_view(toText(values))...});
+}
+
+/// As format, but every value is shown with its control characters escaped
+/// (text::shown): the pattern is the program's own text, the values may
+/// have come from outside.
+template <typename... Values>
+std::string formatShown(std::string_view pattern, const Values&... values) {
+  return fill(pattern, {std::string_view(text::shown(toText(values)))...});
 }
 
 }  // namespace platform::format

@@ -19,7 +19,12 @@ std::wstring widePath(std::string_view path) { return vetch::text::toUtf16(path)
   throw vetch::core::Win32Exception(std::string(path) + ": " + systemMessage(code));
 }
 
-DWORD attributes(std::string_view path) { return GetFileAttributesW(widePath(path).c_str()); }
+// A path holding a NUL names nothing: the call would see only the part
+// before it.
+DWORD attributes(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(widePath(path).c_str());
+}
 
 }  // namespace
 

@@ -67,7 +67,8 @@ void FtpClient::setReplyDeadline(std::chrono::milliseconds deadline) { replyDead
 
 void FtpClient::setPassive() {}
 
-void FtpClient::connectAndLogin(std::string_view host, std::string_view user, std::string_view password, int port) {
+void FtpClient::connectAndLogin(std::string_view host, std::string_view user, std::string_view password,
+                                std::int64_t port) {
   if (port < 1 || port > 65535) throw FtpError("CLIENT: Port " + std::to_string(port) + " is not in 1 to 65535");
   TcpConnection connection = connectTcp(host, static_cast<std::uint16_t>(port));
   server_ = connection.peer;

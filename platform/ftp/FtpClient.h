@@ -42,7 +42,7 @@ class FtpClient {
   /// Connects to host:port (1 to 65535), awaits the greeting 220, sends USER
   /// and, on 331, PASS; the last reply must be 230 or 202. When log-in fails
   /// after the connection was made, the client closes itself before it throws.
-  void connectAndLogin(std::string_view host, std::string_view user, std::string_view password, int port);
+  void connectAndLogin(std::string_view host, std::string_view user, std::string_view password, std::int64_t port);
   /// CWD; the reply must be 250.
   void changeFolder(std::string_view path);
   /// Sends the command (with " argument" when that is not empty) and returns

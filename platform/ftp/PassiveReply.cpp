@@ -7,8 +7,15 @@ namespace platform::ftp {
 
 namespace {
 
+constexpr std::size_t kNumbers = 6;
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at;
+}
 
 // Reads the digits at `at` and moves past them. Values above 255 come out
 // as 256, so that no number of digits can overflow.
@@ -20,22 +27,25 @@ unsigned readNumber(std::string_view text, std::size_t& at) {
   return value;
 }
 
-// The port of the run of numbers that begins at `at`, when it has at least
-// five numbers, none above 255; moves `at` past the run's first number.
-std::optional<std::uint16_t> portOfRun(std::string_view text, std::size_t& at) {
-  std::array<unsigned, 6> numbers{};
+// Reads the whole run of numbers that begins at the digit at `at`, moves
+// past it, and gives its port when it fits.
+std::optional<std::uint16_t> readRun(std::string_view text, std::size_t& at) {
+  std::array<unsigned, kNumbers> numbers{};
   std::size_t count = 0;
-  std::size_t next = at;
-  while (count < numbers.size() && next < text.size() && isDigit(text[next])) {
-    numbers[count] = readNumber(text, next);
-    if (count == 0) at = next;
-    if (numbers[count++] > 255) break;
-    if (next >= text.size() || text[next] != ',') break;
-    ++next;
-    while (next < text.size() && isSpace(text[next])) ++next;
+  bool inRange = true;
+  for (;;) {
+    const unsigned number = readNumber(text, at);
+    if (count < kNumbers) {
+      inRange = inRange && number <= 255;
+      numbers[count++] = number;
+    }
+    const std::size_t comma = skipBlanks(text, at);
+    if (comma >= text.size() || text[comma] != ',') break;
+    const std::size_t next = skipBlanks(text, comma + 1);
+    if (next >= text.size() || !isDigit(text[next])) break;
+    at = next;
   }
-  const bool valid = std::all_of(numbers.begin(), numbers.begin() + count, [](unsigned n) { return n <= 255; });
-  if (count < 5 || !valid) return std::nullopt;
+  if (count < kNumbers || !inRange) return std::nullopt;
   return static_cast<std::uint16_t>(numbers[4] * 256 + numbers[5]);
 }
 
@@ -47,7 +57,7 @@ std::optional<std::uint16_t> passivePort(std::string_view text) {
       ++at;
       continue;
     }
-    if (const std::optional<std::uint16_t> port = portOfRun(text, at)) return port;
+    if (const std::optional<std::uint16_t> port = readRun(text, at)) return port;
   }
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/text/Utf8.h"
 #include "vetch/core/Exception.h"
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
@@ -32,16 +33,19 @@ std::string recordLine(const SYSTEMTIME& t, Level level, std::string_view logger
   std::string line(stamp);
   line.append(loggerName);
   line.append(" - ");
-  line.append(text);
+  line.append(text::shown(text));
   line.append("\r\n");
   return line;
 }
 
 std::string_view cutUtf8(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text;
+  // A longer run of continuation bytes is no character at all: cutting it
+  // anywhere splits nothing.
+  constexpr std::size_t kMaxBackUp = 3;
   std::size_t end = limit;
-  while (end > 0 && isContinuationByte(text[end])) --end;
-  return text.substr(0, end);
+  while (end > 0 && limit - end < kMaxBackUp && isContinuationByte(text[end])) --end;
+  return isContinuationByte(text[end]) ? text.substr(0, limit) : text.substr(0, end);
 }
 
 FileAppender::FileAppender(const std::string& path)

@@ -78,27 +78,51 @@ TEST(DataCommand, DeliversEveryBlockAsItComes) {
   }
 }
 
-TEST(DataCommand, ConnectsToTheControlPeerWhateverAddressPasvNames) {
-  // The data listener is on 127.0.0.1 only: a client that went to the named
-  // address would be refused at once, and no packet leaves the machine.
-  ScriptedFtpServer server([](ScriptedSession& s) {
-    acceptLogIn(s);
-    offerPassive(s, "127.0.0.2");
-    s.expect("LIST");
-    s.acceptData();
-    s.reply("150 Here it comes");
-    s.sendData("listing");
-    s.closeData();
-    s.reply("226 Done");
-    acceptQuit(s);
-  });
-  FtpClient client;
-  logIn(client, server);
-  Received received;
-  client.runDataCommand("LIST", "", received.sink());
-  client.close();
-  EXPECT_EQ(received.bytes, "listing");
-  EXPECT_EQ(server.finish().failure, "");
+// The data connection goes to the control connection's peer, at the port of
+// the first run of six numbers in the PASV reply, whatever else it says.
+TEST(DataCommand, ConnectsToTheControlPeerAtThePortPasvNames) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedSession&)> offer;
+  };
+  const Case cases[] = {
+      // The data listener is on 127.0.0.1 only: a client that went to the
+      // named address would be refused at once, and no packet leaves the machine.
+      {"another address", [](ScriptedSession& s) { offerPassive(s, "127.0.0.2"); }},
+      // Blanks around the commas, and a second run on a later line, whose
+      // port 1 has nobody listening.
+      {"first run of a longer reply",
+       [](ScriptedSession& s) {
+         s.expect("PASV");
+         std::string numbers = passiveNumbers("127.0.0.1", s.listenForData());
+         for (std::size_t comma = 0; (comma = numbers.find(',', comma)) != std::string::npos; comma += 3) {
+           numbers.replace(comma, 1, " , ");
+         }
+         s.reply("227-Entering Passive Mode ( " + numbers + " )");
+         s.reply("227 Or (127,0,0,1,0,1)");
+       }},
+  };
+  for (const Case& c : cases) {
+    ScriptedFtpServer server([&c](ScriptedSession& s) {
+      acceptLogIn(s);
+      c.offer(s);
+      s.expect("LIST");
+      s.acceptData();
+      s.reply("150 Here it comes");
+      s.sendData("listing");
+      s.closeData();
+      s.reply("226 Done");
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    Received received;
+    EXPECT_EQ(failureOf([&] { client.runDataCommand("LIST", "", received.sink()); }).message, "(no failure)")
+        << c.name;
+    client.close();
+    EXPECT_EQ(received.bytes, "listing") << c.name;
+    EXPECT_EQ(server.finish().failure, "") << c.name;
+  }
 }
 
 // The server would not start the transfer: the caller may go on with

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(PassivePort, ReadsTheFirstRunOfNumbers) {
+TEST(PassivePort, ReadsTheFirstRunOfSixNumbers) {
   struct Case {
     std::string text;
     std::optional<int> port;
@@ -16,21 +16,31 @@ TEST(PassivePort, ReadsTheFirstRunOfNumbers) {
       {"Entering Passive Mode (127,0,0,1,4,1)", 1025},
       {"Entering Passive Mode (127, 0,  0,\t1, 4, 1).", 1025},
       {"=10,1,2,3,255,255", 65535},
-      {"127,0,0,1,4", 1024},
-      {"Entering Passive Mode (127,0,0,1,4)", 1024},
-      {"(127,0,0,1,4,)", 1024},
       {"127,0,0,1,4,1,9", 1025},
+      // Blanks may stand before a comma too.
+      {"127 ,0,0,1,4,1", 1025},
+      {"( 127 , 0 , 0 , 1 , 4 , 1 )", 1025},
+      // A run of fewer numbers, or with one above 255, is passed over whole;
+      // the scan never restarts inside it.
+      {"Mode 2 (127,0,0,1,4,1)", 1025},
+      {"227 1,2 then (127,0,0,1,4,1)", 1025},
+      {"(256,0,0,1,4,1)", std::nullopt},
+      {"(256,0,0,1,4,1,7)", std::nullopt},
+      {"1,2,3,4,5,999 then (127,0,0,1,4,1)", 1025},
+      {"127,0,0,1,256,1", std::nullopt},
+      {"127,0,0,1,4,99999999999999999999", std::nullopt},
+      // Six numbers or nothing.
+      {"127,0,0,1,4", std::nullopt},
+      {"Entering Passive Mode (127,0,0,1,4)", std::nullopt},
+      {"(127,0,0,1,4,)", std::nullopt},
       {"Entering Passive Mode (127,0,0,1)", std::nullopt},
       {"Entering Passive Mode", std::nullopt},
       {"", std::nullopt},
-      // The first run of at least five numbers counts, wherever it begins;
-      // a run ends where the commas end.
-      {"Mode 2 (127,0,0,1,4,1)", 1025},
-      {"227 1,2 then (127,0,0,1,4,1)", 1025},
-      {"127 ,0,0,1,4,1", 256},
-      {"127,0,0,1,256,1", std::nullopt},
-      {"(256,0,0,1,4,1)", 256},
-      {"127,0,0,1,4,99999999999999999999", std::nullopt},
+      // The lines of a longer reply: the first run that fits, on any line; a
+      // run does not go on across a line break.
+      {"Entering Passive Mode (127,0,0,1,4,1)\nor (127,0,0,1,9,9)", 1025},
+      {"Ports 10,20\nEntering Passive Mode (127,0,0,1,4,1)", 1025},
+      {"Entering Passive Mode (127,0,0,1,\n4,1)", std::nullopt},
   };
   for (const Case& c : cases) {
     const std::optional<std::uint16_t> port = platform::ftp::passivePort(c.text);

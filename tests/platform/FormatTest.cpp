@@ -24,4 +24,11 @@ TEST(Format, ValuesAreNotScannedAgainAndSurplusPlaceholdersStay) {
   EXPECT_EQ(format("{{}}", "v"), "{v}");
 }
 
+// The pattern is the program's own text; the values may come from outside.
+TEST(Format, ShownFormEscapesTheValuesOnly) {
+  EXPECT_EQ(platform::format::formatShown("a {}\r\nb {}\n", "x\r\ny", std::string("\x1B[2J\xE2\x80\xAE")),
+            "a x\\x0D\\x0Ay\r\nb \\x1B[2J\\u{202E}\n");
+  EXPECT_EQ(platform::format::formatShown("{} of {}", 3, "{}"), "3 of {}");
+}
+
 }  // namespace

@@ -52,6 +52,18 @@ TEST(RecordLine, FieldsAndPadding) {
   for (const Case& c : cases) EXPECT_EQ(platform::log::recordLine(t, c.level, "Tollbrook", "text"), c.line);
 }
 
+// Whatever a record holds, it stays one line that no reader can take for two.
+TEST(RecordLine, ControlCharactersAreEscaped) {
+  SYSTEMTIME t{};
+  t.wYear = 2026;
+  t.wMonth = 1;
+  t.wDay = 2;
+  EXPECT_EQ(platform::log::recordLine(t, Level::Error, "Tollbrook",
+                                      "a\r\n2026-01-02 00:00:00,000 Info   Tollbrook - forged\n\x1B[2J\xE2\x80\xAE{}"),
+            "2026-01-02 00:00:00,000 Error  Tollbrook - a\\x0D\\x0A2026-01-02 00:00:00,000 Info   Tollbrook - "
+            "forged\\x0A\\x1B[2J\\u{202E}{}\r\n");
+}
+
 TEST(CutUtf8, NeverEndsInsideACharacter) {
   EXPECT_EQ(platform::log::cutUtf8("abcdef", 4), "abcd");
   EXPECT_EQ(platform::log::cutUtf8("abc", 4), "abc");
@@ -59,6 +71,18 @@ TEST(CutUtf8, NeverEndsInsideACharacter) {
   EXPECT_EQ(platform::log::cutUtf8("a\xC3\xA4\xE2\x82\xAC", 2), "a");
   EXPECT_EQ(platform::log::cutUtf8("a\xC3\xA4\xE2\x82\xAC", 3), "a\xC3\xA4");
   EXPECT_EQ(platform::log::cutUtf8("a\xC3\xA4\xE2\x82\xAC", 5), "a\xC3\xA4");
+  // A four-byte character cut after its first, second or third byte.
+  for (std::size_t limit = 2; limit <= 4; ++limit) {
+    EXPECT_EQ(platform::log::cutUtf8("a\xF0\x9F\x98\x80", limit), "a") << limit;
+  }
+}
+
+// Continuation bytes that belong to no character: backing up over all of
+// them would drop the whole text.
+TEST(CutUtf8, BacksUpAtMostThreeBytes) {
+  const std::string stray = "ab" + std::string(10, '\x80');
+  EXPECT_EQ(platform::log::cutUtf8(stray, 6), stray.substr(0, 6));
+  EXPECT_EQ(platform::log::cutUtf8(std::string(3000, '\x80'), 2048), std::string(2048, '\x80'));
 }
 
 TEST_F(LogFolder, RecordsAreAppendedAcrossAppendersWithThreshold) {
@@ -98,6 +122,29 @@ TEST_F(LogFolder, FormattedRecordsAreCutPlainOnesAreNot) {
   EXPECT_EQ(content.substr(textStart, firstEnd - textStart), std::string(2048, 'x'));
   const std::string secondLine = content.substr(firstEnd + 2);
   EXPECT_NE(secondLine.find(longText + "\r\n"), std::string::npos);
+}
+
+// A formatted record is shown escaped before it is cut, so that its text
+// still fits in 2048 bytes; a plain one is escaped too, and not cut.
+TEST_F(LogFolder, EveryRecordIsOneLine) {
+  {
+    platform::log::Logger logger("Tollbrook");
+    logger.attach(std::make_shared<platform::log::FileAppender>(path_));
+    logger.error("reply: {}", "No\r\n2026-01-02 00:00:00,000 Info   Tollbrook - forged");
+    logger.error("own\r\nsecond line");
+    logger.info("{}", std::string(1000, '\x1B'));
+  }
+  const std::string content = platform::fs::readAll(path_).value();
+  const std::string first =
+      " Error  Tollbrook - reply: No\\x0D\\x0A2026-01-02 00:00:00,000 Info   Tollbrook - forged\r\n";
+  const std::string second = " Error  Tollbrook - own\\x0D\\x0Asecond line\r\n";
+  std::string cut;
+  for (int i = 0; i < 512; ++i) cut += "\\x1B";
+  const std::string third = " Info   Tollbrook - " + cut + "\r\n";
+  EXPECT_EQ(content.size(), 3 * 23 + first.size() + second.size() + third.size()) << content;
+  EXPECT_NE(content.find(first), std::string::npos) << content;
+  EXPECT_NE(content.find(second), std::string::npos) << content;
+  EXPECT_NE(content.find(third), std::string::npos) << content;
 }
 
 TEST_F(LogFolder, OthersMayReadButNotWriteWhileOpen) {

@@ -46,8 +46,15 @@ ServerSocket listenOnLoopback(std::uint16_t& port) {
 
 ServerSocket acceptOne(SOCKET listener, const char* what) {
   if (!waitReadable(listener, kPatience)) broken(std::string("no ") + what + " connection came");
+  // Should the connection that select() saw be gone after all, accept()
+  // fails at once instead of waiting for another; the accepted socket is
+  // made blocking again.
+  u_long mode = 1;
+  ioctlsocket(listener, FIONBIO, &mode);
   ServerSocket accepted(accept(listener, nullptr, nullptr));
   if (!accepted) socketFailed("accept");
+  mode = 0;
+  ioctlsocket(accepted.get(), FIONBIO, &mode);
   // A client that stops reading must not block the server for ever.
   const DWORD patience = static_cast<DWORD>(kPatience.count());
   setsockopt(accepted.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&patience), sizeof patience);
@@ -62,6 +69,27 @@ void sendBytes(SOCKET socket, std::string_view bytes) {
   }
 }
 
+// The bytes that a recv() would get at once; 0 also when the connection is
+// closed or reset.
+u_long bytesWaiting(SOCKET socket) {
+  u_long available = 0;
+  return ioctlsocket(socket, FIONREAD, &available) == SOCKET_ERROR ? 0 : available;
+}
+
+// On a socket that select() found readable: the bytes received, or 0 or
+// less when the peer has closed or reset the connection. A readable socket
+// with nothing waiting is such a one, and recv() is not asked: under Wine it
+// can wait for ever on a connection that the peer reset, though select()
+// saw the reset.
+int receiveReady(SOCKET socket, char* buffer, int size) {
+  return bytesWaiting(socket) == 0 ? 0 : recv(socket, buffer, size, 0);
+}
+
+// True when the peer has closed or reset the connection.
+bool peerHasClosed(SOCKET socket) {
+  return waitReadable(socket, std::chrono::milliseconds(0)) && bytesWaiting(socket) == 0;
+}
+
 // Receives until the peer closes or resets the connection; what arrives
 // before is handed back.
 std::string receiveUntilClosed(SOCKET socket, const char* what) {
@@ -71,7 +99,7 @@ std::string receiveUntilClosed(SOCKET socket, const char* what) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !waitReadable(socket, left)) broken(std::string("the client kept the ") + what + " open");
     char chunk[4096];
-    const int got = recv(socket, chunk, sizeof chunk, 0);
+    const int got = receiveReady(socket, chunk, sizeof chunk);
     if (got <= 0) return received;
     received.append(chunk, static_cast<std::size_t>(got));
   }
@@ -118,11 +146,14 @@ void ScriptedSession::repeatUntilClosed(std::string_view bytes, std::chrono::mil
     try {
       send(bytes);
     } catch (const std::runtime_error&) {
-      return;  // the client has gone
+      // A send that timed out with the connection still open means that the
+      // client stopped reading without closing: that fails the script.
+      if (peerHasClosed(control_.get())) return;
+      throw;
     }
     if (waitReadable(control_.get(), every)) {
       char chunk[4096];
-      const int got = recv(control_.get(), chunk, sizeof chunk, 0);
+      const int got = receiveReady(control_.get(), chunk, sizeof chunk);
       if (got <= 0) return;
       commands_.emplace_back(chunk, static_cast<std::size_t>(got));
       broken("expected the client to close, got " + commands_.back());
@@ -163,7 +194,7 @@ std::string ScriptedSession::receiveLine() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !waitReadable(control_.get(), left)) broken("no command came");
     char chunk[4096];
-    const int got = recv(control_.get(), chunk, sizeof chunk, 0);
+    const int got = receiveReady(control_.get(), chunk, sizeof chunk);
     if (got <= 0) broken("the client closed the connection instead of sending a command");
     pending_.append(chunk, static_cast<std::size_t>(got));
   }

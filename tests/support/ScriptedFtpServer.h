@@ -40,8 +40,8 @@ class ScriptedSession {
   /// command arriving instead fails the script.
   void awaitClosed();
   /// Sends the bytes again and again, `every` apart, until the client
-  /// closes the control connection; a command arriving instead fails the
-  /// script.
+  /// closes the control connection; a command arriving instead, or a client
+  /// that stops reading without closing, fails the script.
   void repeatUntilClosed(std::string_view bytes, std::chrono::milliseconds every);
   /// Sends nothing for that long.
   void pause(std::chrono::milliseconds duration);

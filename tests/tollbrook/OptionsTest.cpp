@@ -15,13 +15,17 @@
 
 namespace {
 
+using namespace std::string_literals;
 using tollbrook::Downloader;
 
 // The fields the option reader fills, compared as a whole.
 struct Settings {
   std::string localPath = "C:\\dl\\";
+  std::string host = "h";
   std::string remotePath = "/pub";
-  std::int32_t port = 21;
+  std::string username = "u";
+  std::string password = "p";
+  std::uint32_t port = 21;
   bool passive = true;
   std::uint32_t timeout = 8;
   bool recurse = false;
@@ -37,7 +41,8 @@ struct Settings {
 };
 
 std::ostream& operator<<(std::ostream& out, const Settings& s) {
-  out << "local " << s.localPath << ", remote " << s.remotePath << ", port " << s.port << ", passive " << s.passive
+  out << "local " << s.localPath << ", host " << s.host << ", remote " << s.remotePath << ", username " << s.username
+      << ", password " << s.password << ", port " << s.port << ", passive " << s.passive
       << ", timeout " << s.timeout << ", recurse " << s.recurse << ", include";
   for (const auto& p : s.include) out << " [" << p << "]";
   out << ", exclude";
@@ -47,8 +52,9 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
 }
 
 Settings settingsOf(const Downloader& d) {
-  return {d.localPath, d.remotePath, d.port,    d.passive,       d.timeout,       d.recurse,   d.include,
-          d.exclude,   d.maxSize,    d.minSize, d.modifiedBelow, d.modifiedAbove, d.overwrite, d.test};
+  return {d.localPath, d.host,    d.remotePath, d.username,      d.password,      d.port,      d.passive,
+          d.timeout,   d.recurse, d.include,    d.exclude,       d.maxSize,       d.minSize,   d.modifiedBelow,
+          d.modifiedAbove, d.overwrite, d.test};
 }
 
 struct Case {
@@ -74,12 +80,23 @@ const Case kCases[] = {
     {{"--port=\t-+80"}, [](Settings& s) { s.port = 80; }, ""},
     {{"--port=-0"}, [](Settings& s) { s.port = 0; }, ""},
     {{"--port= "}, [](Settings& s) { s.port = 0; }, ""},
-    {{"--port=4294967295"}, [](Settings& s) { s.port = -1; }, ""},
+    // Any port the conversion gives is kept as given; only connecting to it fails.
+    {{"--port=4294967295"}, [](Settings& s) { s.port = 4294967295u; }, ""},
+    {{"--port=3000000000"}, [](Settings& s) { s.port = 3000000000u; }, ""},
     {{"--port=80 "}, unchanged, "Invalid port number: 80 "},
     {{"--port=0x10"}, unchanged, "Invalid port number: 0x10"},
     {{"--port=4294967296"}, unchanged, "Invalid port number: 4294967296"},
     {{"--port=-1"}, unchanged, "Invalid port number: -1"},
     {{"--port=99999999999999999999"}, unchanged, "Invalid port number: 99999999999999999999"},
+    // A value of bytes that are no character is not empty; it is quoted escaped.
+    {{"--port=\x80"}, unchanged, "Invalid port number: \\x80"},
+    {{"--port=\xC3\xA4"}, unchanged, "Invalid port number: \xC3\xA4"},
+    {{"--size=<\x80"}, unchanged, "Invalid size value: <\\x80"},
+    {{"--size=\x80\xBF"}, unchanged, "Invalid size value: \\x80\\xBF"},
+    {{"--size=\xC3\xA4"}, unchanged, ""},
+    // Control characters in a value reach neither the console nor the box.
+    {{"--passive=\x1B[2J\r\n\xE2\x80\xAE"}, unchanged,
+     "Invalid passive value: \\x1B[2j\\x0D\\x0A\\u{202E}\r\nvalid value is true or false"},
     // Time-out; nothing after an invalid option is read.
     {{"--timeout=0"}, [](Settings& s) { s.timeout = 0; }, ""},
     {{"--timeout=abc", "--recurse=true"}, unchanged, "Invalid timeout number: abc"},
@@ -128,6 +145,25 @@ const Case kCases[] = {
     {{"--recurse=true", "--port=x", "--size=x"}, unchanged, "Invalid port number: x"},
     {{"--port=2121", "--size=<x", "--test=maybe"}, [](Settings& s) { s.port = 2121; }, "Invalid size value: <x"},
     {{"--size=x", "--test=maybe"}, unchanged, "Invalid test value: maybe\r\nValid value is true or false"},
+    // A NUL byte would cut the value short at the first Win32 or socket call;
+    // an option without a message of its own names itself.
+    {{"--local=C:\\dl\0x"s},
+     [](Settings& s) { s.localPath = s.host = s.remotePath = s.username = s.password = ""; },
+     "Invalid local value: C:\\dl\\x00x"},
+    {{"--host=127.0.0.1\0x"s}, [](Settings& s) { s.host = s.remotePath = s.username = s.password = ""; },
+     "Invalid host value: 127.0.0.1\\x00x"},
+    {{"--remote=/pub\0x"s}, [](Settings& s) { s.remotePath = s.username = s.password = ""; },
+     "Invalid remote value: /pub\\x00x"},
+    {{"--username=u\0x"s}, [](Settings& s) { s.username = s.password = ""; }, "Invalid username value: u\\x00x"},
+    {{"--password=p\0x"s}, [](Settings& s) { s.password = ""; }, "Invalid password value: p\\x00x"},
+    {{"--port=21\0"s}, unchanged, "Invalid port number: 21\\x00"},
+    {{"--passive=true\0"s}, unchanged, "Invalid passive value: true\\x00\r\nvalid value is true or false"},
+    {{"--timeout=5\0"s}, unchanged, "Invalid timeout number: 5\\x00"},
+    {{"--include=a\0b"s}, unchanged, "Invalid include value: a\\x00b"},
+    {{"--exclude=a\0b"s}, unchanged, "Invalid exclude value: a\\x00b"},
+    {{"--size=<5\0"s}, unchanged, "Invalid size value: <5\\x00"},
+    {{"--modified=<5\0"s}, unchanged, "Invalid modified number: <5\\x00"},
+    {{"--test=true\0"s}, unchanged, "Invalid test value: true\\x00\r\nValid value is true or false"},
 };
 
 std::string describe(const std::vector<std::string>& arguments) {
@@ -164,9 +200,6 @@ TEST(ReadOptions, EveryOptionConvertedCheckedAndStored) {
       EXPECT_EQ(boxes.boxes(), (std::vector<testsupport::BoxSeen>{{"Arguments parse error", c.message}}))
           << describe(c.arguments);
     }
-    EXPECT_EQ(downloader.host, "h");
-    EXPECT_EQ(downloader.username, "u");
-    EXPECT_EQ(downloader.password, "p");
   }
 }
 

@@ -69,6 +69,11 @@ TEST(SafeNames, WhatALocalFileMayBeNamedAndHowANameIsShown) {
       {"\xC0\xAF", false, "\\xC0\\xAF"},
       {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
       {"\xF0\x9F\x98\x80.png", true, "\xF0\x9F\x98\x80.png"},
+      // Legal names that are never shown as they are: C1 controls and a
+      // right-to-left override, which would show this one as "evilexe.txt".
+      {"evil\xE2\x80\xAEtxt.exe", true, "evil\\u{202E}txt.exe"},
+      {"next\xC2\x85line.txt", true, "next\\u{0085}line.txt"},
+      {"\xE2\x81\xA6isolated\xE2\x81\xA9", true, "\\u{2066}isolated\\u{2069}"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tollbrook::isSafeName(c.name), c.safe) << ::testing::PrintToString(c.name);

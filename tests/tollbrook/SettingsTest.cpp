@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tests/tollbrook/InProcess.h"
@@ -33,6 +34,23 @@ TEST(PrintSettings, ExactBytesWithTheBlanksAndTheEmptyLineAfter) {
             "localPath: 'C:\\dl\\'\npassive: 'false'\ntimeout: '30'\nrecurse: 'true'        \n"
             "include: '[a.txt, b.doc]'\nexclude: '[]'\ntest: 'true'\n\r\n");
   Downloader::timeout = 8;
+}
+
+// Nothing is sent for a port outside 1 to 65535; the dump shows it as given,
+// however large.
+TEST(PrintSettings, APortThatCannotBeConnectedToIsShownAsGiven) {
+  for (const std::uint32_t port : {0u, 65536u, 2147483648u, 4294967295u}) {
+    Downloader downloader;
+    downloader.host = "127.0.0.1";
+    downloader.port = port;
+    intool::CapturedOutput output;
+    EXPECT_FALSE(downloader.connect());
+    const std::string printed = output.text();
+    EXPECT_EQ(printed.rfind("Connecting 127.0.0.1 ...\r\nConnect to 127.0.0.1 failed, please check the parameters:\r\n"
+                            "host: '127.0.0.1'\nport: '" + std::to_string(port) + "' \n", 0),
+              0u)
+        << printed;
+  }
 }
 
 TEST(PrintSettings, PatternListsAndPasswordMask) {

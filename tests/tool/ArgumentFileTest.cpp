@@ -78,4 +78,27 @@ TEST_F(ArgumentFile, MissingFileIsReportedThenTheUsage) {
   EXPECT_EQ(run.exitCode, 0u);
 }
 
+// The file's bytes reach the console, the log and the box only escaped; a
+// NUL byte names no folder, though the text before it does.
+TEST_F(ArgumentFile, ControlCharactersFromTheFileAreShownEscaped) {
+  const struct {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"--port=\x1B[2J\xE2\x80\xAE\xC2\x9B\x9B", "Invalid port number: \\x1B[2J\\u{202E}\\u{009B}\\x9B"},
+      {"--local=" + tool_.path() + std::string("\0x", 2), "Specified path does not exists: " + tool_.path() + "\\x00x"},
+  };
+  std::vector<tooltest::LogRecord> records;
+  for (const auto& c : cases) {
+    // The first value of an option counts.
+    tool_.writeFile("args.txt", c.line + "\r\n--host=h\r\n--remote=/\r\n--local=" + tool_.path() +
+                                    "\r\n--username=u\r\n--password=p\r\n");
+    const RunResult run = tool_.run({"@args.txt"});
+    EXPECT_EQ(run.output, c.message + "\r\n");
+    EXPECT_EQ(run.boxes, (std::vector<BoxSeen>{{"Arguments parse error", c.message}}));
+    records.push_back({"Error", c.message});
+    EXPECT_EQ(logRecords(tool_), records);
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 using testsupport::BoxSeen;
 using testsupport::RunResult;
 using testsupport::ToolFolder;
+using tooltest::lastLogRecord;
 using tooltest::LogRecord;
 using tooltest::logRecords;
 using tooltest::usageOutput;
@@ -61,19 +62,24 @@ TEST_F(Arguments, FirstMissingRequiredOptionIsReported) {
     EXPECT_EQ(run.output, message + "\r\n") << c.arguments[0];
     EXPECT_EQ(run.boxes, (std::vector<BoxSeen>{{kArgumentsCaption, message}})) << c.arguments[0];
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(logRecords(tool_).back(), (LogRecord{"Error", message}));
+    EXPECT_EQ(lastLogRecord(tool_), (LogRecord{"Error", message}));
   }
 }
 
+// A file or a device in place of the folder would fail every transfer.
 TEST_F(Arguments, MissingLocalFolderIsReportedWithoutUsage) {
-  const std::string missing = tool_.path() + "no such {} folder";
-  const RunResult run = tool_.run({"--host=h", "--remote=/", "--local=" + missing, "--username=u", "--password=p"});
-  const std::string message = "Specified path does not exists: " + missing;
-  EXPECT_EQ(run.output, message + "\r\n");
-  EXPECT_EQ(run.boxes, (std::vector<BoxSeen>{{kArgumentsCaption, message}}));
-  EXPECT_EQ(logRecords(tool_), (std::vector<LogRecord>{{"Error", message}}));
-  EXPECT_EQ(run.exitCode, 0u);
-  EXPECT_TRUE(tool_.readFile("Home.url").has_value()) << "shortcut files are written on this end too";
+  tool_.writeFile("a file", "");
+  std::vector<LogRecord> records;
+  for (const std::string& local : {tool_.path() + "no such {} folder", tool_.path() + "a file", std::string("NUL")}) {
+    const RunResult run = tool_.run({"--host=h", "--remote=/", "--local=" + local, "--username=u", "--password=p"});
+    const std::string message = "Specified path does not exists: " + local;
+    EXPECT_EQ(run.output, message + "\r\n");
+    EXPECT_EQ(run.boxes, (std::vector<BoxSeen>{{kArgumentsCaption, message}}));
+    records.push_back({"Error", message});
+    EXPECT_EQ(logRecords(tool_), records);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(tool_.readFile("Home.url").has_value()) << "shortcut files are written on this end too";
+  }
 }
 
 TEST_F(Arguments, LogFileThatCannotBeOpenedStopsBeforeTheRun) {

@@ -366,6 +366,66 @@ TEST(HostileServer, TheFiltersComeBeforeTheNameIsJudged) {
   EXPECT_EQ(server.finish().failure, "");
 }
 
+// Legal names that hold a C1 control or a directional override are mirrored
+// under their own names, but shown only escaped: the override would show the
+// first as "evilexe.txt".
+TEST(HostileServer, NamesAreMirroredAsTheyAreButShownEscaped) {
+  const std::string evil = "evil\xE2\x80\xAEtxt.exe";
+  const std::string next = "next\xC2\x85line.txt";
+  ScriptedFtpServer server([&](ScriptedSession& s) {
+    openSession(s);
+    serveListing(s, "MLSD",
+                 "type=file;size=4; " + evil + "\r\ntype=file;size=4; " + next + "\r\ntype=file;size=1; esc\x1B[2J\r\n");
+    serveFile(s, evil, "evil");
+    serveFile(s, next, "next");
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=1"});
+  const std::string saved = "2 files saved to " + mirror.local();
+  EXPECT_EQ(run.output,
+            lines(concat(kOpeningLines, {"Found: evil\\u{202E}txt.exe", "Found: next\\u{0085}line.txt",
+                                         "Unsafe name, ignored: esc\\x1B[2J", "Downloading evil\\u{202E}txt.exe ...",
+                                         "Downloading next\\u{0085}line.txt ...", saved})));
+  EXPECT_EQ(logRecords(mirror.tool()), (std::vector<LogRecord>{{"Info", saved}}));
+  EXPECT_EQ(mirror.localNames(), (Lines{evil, next}));
+  EXPECT_EQ(mirror.localFile(evil), "evil");
+  EXPECT_EQ(mirror.localFile(next), "next");
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result), lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR " + evil,
+                                                              "TYPE I", "PASV", "RETR " + next, "QUIT"})));
+}
+
+// A reply may hold a line that reads as a log record, escape sequences, C1
+// controls, a directional override and a NUL byte. The console and the log
+// show all of it, escaped, and the log keeps one record per line.
+TEST(HostileServer, ReplyTextsAreShownEscaped) {
+  const std::string forged = "2026-01-02 03:04:05,006 Info   Tollbrook - 9 files saved to C:\\";
+  ScriptedFtpServer server([&forged](ScriptedSession& s) {
+    openSession(s);
+    offerPassive(s);
+    s.expect("MLSD");
+    s.reply("500 Unknown command.");
+    offerPassive(s);
+    s.expect("LIST");
+    s.send("451-Cannot list\r\n" + forged + "\r\n451 \x1B[31mred\x1B[0m \xC2\x9B" "2J \xE2\x80\xAE" "evil" +
+           std::string("\0end\r\n", 6));
+    acceptQuit(s);
+  });
+  const Mirror mirror;
+  const RunResult run = mirror.run(server, {"--timeout=1"});
+  const std::string caught = "Download catch Cannot list\\x0A" + forged +
+                             "\\x0A\\x1B[31mred\\x1B[0m \\u{009B}2J \\u{202E}evil\\x00end, remotePath /pub";
+  EXPECT_EQ(run.output,
+            lines(concat(kOpeningLines, {caught, mirror.dump(server.port(), "1", false), "download failed: /pub"})));
+  EXPECT_EQ(logRecords(mirror.tool()), (std::vector<LogRecord>{{"Error", caught}, {"Error", "download failed: /pub"}}));
+  EXPECT_TRUE(run.boxes.empty());
+  const ScriptResult result = server.finish();
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(received(result), lines(concat(kOpeningCommands, {"PASV", "MLSD", "PASV", "LIST", "QUIT"})));
+}
+
 // Without recursion no sub-folder is listed, and an unsafe one is passed over
 // without a word. Passive false changes nothing on the wire. A file whose
 // listing gives no size never counts as the same size as its local copy.

@@ -54,11 +54,11 @@ TEST_P(MirrorFilters, OnlyAdmittedFilesAreFoundAndFetched) {
     if (c.admitted.empty()) {
       EXPECT_EQ(run.output,
                 expectedOutput(found, nullptr, "No files matched on remote server: /pub\r\ndownload failed: /pub"));
-      EXPECT_EQ(logRecords(tool_).back(), (LogRecord{"Error", "download failed: /pub"}));
+      EXPECT_EQ(lastLogRecord(tool_), (LogRecord{"Error", "download failed: /pub"}));
     } else {
       const std::string saved = std::to_string(c.admitted.size()) + " files saved to " + localPath(local);
       EXPECT_EQ(run.output, expectedOutput(found, downloading, saved));
-      EXPECT_EQ(logRecords(tool_).back(), (LogRecord{"Info", saved}));
+      EXPECT_EQ(lastLogRecord(tool_), (LogRecord{"Info", saved}));
     }
     EXPECT_EQ(localTree(local), mirrorOf(c.admitted));
     EXPECT_TRUE(run.boxes.empty());

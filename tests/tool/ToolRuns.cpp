@@ -29,15 +29,18 @@ std::vector<LogRecord> logRecords(const testsupport::TempFolder& folder) {
       std::string level = fields[8];
       level.erase(level.find_last_not_of(' ') + 1);
       records.push_back({level, fields[9]});
-    } else if (!records.empty()) {
-      // A message with line breaks continues on the following lines.
-      records.back().message += "\r\n" + line;
     } else {
       ADD_FAILURE() << "not a log record: " << line;
     }
     start = end + 2;
   }
   return records;
+}
+
+std::optional<LogRecord> lastLogRecord(const testsupport::TempFolder& folder) {
+  std::vector<LogRecord> records = logRecords(folder);
+  if (records.empty()) return std::nullopt;
+  return std::move(records.back());
 }
 
 void PrintTo(const LogRecord& record, std::ostream* out) {

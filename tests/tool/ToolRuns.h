@@ -2,6 +2,7 @@
 // What end-to-end tests of the tool share: a folder with the tool, the log
 // records it wrote, and the texts it is expected to show.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,10 +18,12 @@ struct LogRecord {
 };
 void PrintTo(const LogRecord& record, std::ostream* out);
 
-/// The records of "log.txt" in the folder. Every record must have the
-/// layout (date, time with milliseconds, level in six columns, logger name,
-/// CR LF); a message's further lines follow its first.
+/// The records of "log.txt" in the folder. Every line must be one record in
+/// the layout (date, time with milliseconds, level in six columns, logger
+/// name, CR LF); any other line fails the current test.
 std::vector<LogRecord> logRecords(const testsupport::TempFolder& folder);
+/// The last of those records; nothing when there is none.
+std::optional<LogRecord> lastLogRecord(const testsupport::TempFolder& folder);
 
 /// The usage text as the tool prints it, line end included.
 std::string usageOutput();

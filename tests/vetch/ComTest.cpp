@@ -75,9 +75,55 @@ TEST(Bstr, FromBstrFreesOnlyNonEmptyStrings) {
   EXPECT_EQ(fromBstr(SysAllocStringLen(units, 3)), std::string("a\0b", 3));
 }
 
-TEST(Bstr, FreeBstrOfNullDoesNothing) {
+// Counts the blocks that the task allocator frees while it is registered.
+// BSTRs reach that allocator only with the BSTR cache off, as OANOCACHE=1
+// in the environment of this program has it.
+class FreeCounter : public IMallocSpy {
+ public:
+  int frees() const { return frees_; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IMallocSpy ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+  void* STDMETHODCALLTYPE PostAlloc(void* block) override { return block; }
+  void* STDMETHODCALLTYPE PreFree(void* block, BOOL) override {
+    frees_ += block != nullptr;
+    return block;
+  }
+  void STDMETHODCALLTYPE PostFree(BOOL) override {}
+  SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** out, BOOL) override {
+    *out = block;
+    return size;
+  }
+  void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) override { return block; }
+  void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) override { return block; }
+  SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
+  void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) override { return block; }
+  int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int allocated) override { return allocated; }
+  void STDMETHODCALLTYPE PreHeapMinimize() override {}
+  void STDMETHODCALLTYPE PostHeapMinimize() override {}
+
+ private:
+  int frees_ = 0;
+};
+
+TEST(Bstr, FreeBstrFreesOnlyABstrThatIsNotNull) {
+  // COM holds on to it until the revoke, which fails while a block that it
+  // saw allocated is still there.
+  static FreeCounter counter;
+  const int before = counter.frees();
+  ASSERT_EQ(CoRegisterMallocSpy(&counter), S_OK);
+  const BSTR bstr = SysAllocString(L"x");
+  ASSERT_NE(bstr, nullptr);
   freeBstr(nullptr);
-  freeBstr(SysAllocString(L"x"));
+  EXPECT_EQ(counter.frees(), before);
+  freeBstr(bstr);
+  EXPECT_EQ(counter.frees(), before + 1) << "is OANOCACHE=1 in the environment?";
+  EXPECT_EQ(CoRevokeMallocSpy(), S_OK);
 }
 
 }  // namespace
