@@ -53,6 +53,13 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Asks the test browser to end; one that does not even then would hold the
+// browser's class for every later test, so it is ended by force.
+void stop(HANDLE stopEvent, HANDLE process) {
+  SetEvent(stopEvent);
+  if (WaitForSingleObject(process, 10000) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+}
+
 }  // namespace
 
 TestBrowser::TestBrowser(const std::vector<std::string>& settings) : folder_("browser-") {
@@ -67,8 +74,11 @@ TestBrowser::TestBrowser(const std::vector<std::string>& settings) : folder_("br
   std::vector<std::string> arguments = {"record=" + folder_.path() + "record.txt", "ready=" + readyName,
                                         "stop=" + stopName};
   arguments.insert(arguments.end(), settings.begin(), settings.end());
+  // Else it would write to the test's standard output, which ctest reads
+  // until every writer has closed it: a browser left running would hold it.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION started{};
   std::wstring line = toUtf16(commandLine(TEST_BROWSER_EXE, arguments));
   if (!CreateProcessW(toUtf16(TEST_BROWSER_EXE).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -82,16 +92,14 @@ TestBrowser::TestBrowser(const std::vector<std::string>& settings) : folder_("br
   const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kStartLimit);
   const DWORD which = WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(limit.count()));
   if (which != WAIT_OBJECT_0) {
-    SetEvent(stop_.get());
-    WaitForSingleObject(process_.get(), 10000);
+    stop(stop_.get(), process_.get());
     throw Exception("The test browser did not get ready:" + joined(lines()));
   }
 }
 
 TestBrowser::~TestBrowser() {
   if (endsByItself()) return;
-  SetEvent(stop_.get());
-  WaitForSingleObject(process_.get(), 10000);
+  stop(stop_.get(), process_.get());
   ADD_FAILURE() << "The test browser did not end by itself after the test, so a reference it handed out was not "
                    "released. It recorded:"
                 << joined(lines());

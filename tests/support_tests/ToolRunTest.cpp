@@ -66,13 +66,26 @@ TEST(ToolRun, TheCopyRunsBesideItsFilesInAnotherWorkingFolder) {
 }
 
 TEST(ToolRun, AProgramThatDoesNotEndFailsTheTestWithinTheLimit) {
+  using Clock = std::chrono::steady_clock;
   const ToolFolder folder(SUPPORT_CHILD_EXE);
+  const std::vector<std::string> untilTheHang = {"box", "Cap", "Text", "write", hex("waiting")};
+  // How long the program takes to reach its hang on this machine now: under
+  // load, starting it and showing its box take seconds.
+  const auto referenceStart = Clock::now();
+  ASSERT_EQ(folder.run(untilTheHang).output, "button 1\r\nwaiting");
+  const auto reference = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - referenceStart);
+  const auto limit = 1500ms + 2 * reference;
+
+  std::vector<std::string> hanging = untilTheHang;
+  hanging.push_back("hang");
   RunResult result;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   EXPECT_NONFATAL_FAILURE(
-      result = folder.run({"box", "Cap", "Text", "write", hex("waiting"), "hang"}, 1500ms),
+      result = folder.run(hanging, limit),
       "Output so far: \"button 1\r\nwaiting\". Boxes so far: {caption \"Cap\", text \"Text\"}");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GE(elapsed, limit);
+  EXPECT_LT(elapsed, limit + reference + 3s) << "ending the program took too long";
   EXPECT_EQ(result.output, "button 1\r\nwaiting");
   EXPECT_EQ(result.boxes, (std::vector<BoxSeen>{{"Cap", "Text"}}));
 }

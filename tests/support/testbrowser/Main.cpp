@@ -63,9 +63,11 @@ int serve() {
   record(which == WAIT_OBJECT_0       ? "end released"
          : which == WAIT_OBJECT_0 + 1 ? "end stopped"
                                       : "end lifetime");
-  factory.reset();
-  CoUninitialize();
   ReleaseMutex(exclusive.get());
+  // No CoUninitialize: the last Release is still returning to the client
+  // when the wait above ends, and Wine's apartment teardown can miss the end
+  // of that call and then wait for it for ever. Ending the process tears
+  // the apartment down without that wait; the class is revoked already.
   return 0;
 }
 
