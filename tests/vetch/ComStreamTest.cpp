@@ -244,6 +244,21 @@ TEST_F(ComStream, NoExceptionOfTheStreamLeavesAMethodAndNothingIsStored) {
   }
 }
 
+// A stream that takes or gives less than asked reports it through the
+// count: the caller's request is not what moved.
+TEST_F(ComStream, AShortCountOfTheStreamIsStoredAsItGaveIt) {
+  auto scripted = std::make_shared<ScriptedStream>();
+  const ComPtr<IStream> stream = makeObject<COMStream>(scripted);
+  scripted->answer = [] { return std::size_t{3}; };
+  std::byte buffer[8]{};
+  ULONG count = kUntouched;
+  EXPECT_EQ(stream->Write(buffer, sizeof buffer, &count), S_OK);
+  EXPECT_EQ(count, 3u);
+  count = kUntouched;
+  EXPECT_EQ(stream->Read(buffer, sizeof buffer, &count), S_OK);
+  EXPECT_EQ(count, 3u);
+}
+
 TEST_F(ComStream, KeepsItsStreamAliveUntilTheLastRelease) {
   const std::weak_ptr<MemoryStream> watch = memory;
   memory.reset();
