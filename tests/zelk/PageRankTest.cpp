@@ -95,6 +95,9 @@ TEST(PageRank, TakesTheThirdFieldOfTheFirstLineThatHasOne) {
       {"Rank:x: 5 \n", " 5 "},
       {"rank:x:5\n", std::nullopt},
       {"Rank:5\n", std::nullopt},
+      {"Rank::5", std::nullopt},  // three fields, but a reply that short is no answer
+      {"Rank:x:", std::nullopt},
+      {"Rank:x:\n", ""},
       {"Rank, no fields\nnone here\n", std::nullopt},
       {"", std::nullopt},
       {"Rank:x:5\n" + std::string(5000, 'x'), std::nullopt},

@@ -12,10 +12,13 @@ namespace {
 
 HLOCAL freeLocal(HLOCAL memory) { return LocalFree(memory); }
 
+// Texts in the user's default language, as the system shows its own.
+constexpr DWORD kUserDefaultLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
+
 std::optional<std::string> formatMessage(DWORD source, HMODULE module, unsigned long code) {
   wchar_t* buffer = nullptr;
   const DWORD units = FormatMessageW(source | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, module,
-                                     code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+                                     code, kUserDefaultLanguage, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   const UniqueResource<HLOCAL, freeLocal> owner(buffer);
   if (units == 0) return std::nullopt;
   std::wstring_view message(buffer, units);
