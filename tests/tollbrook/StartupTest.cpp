@@ -1,8 +1,12 @@
 // The module start-ups that every run of the tool performs before its entry
-// routine, run here exactly as the process entry runs them.
+// routine: run here as the process entry runs them, and seen from inside the
+// entry routine of a real process.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "tests/support/ToolRun.h"
 #include "tollbrook/Startup.h"
 #include "vetch/sys/win32/Registry.h"
 #include "vetch/text/pcre/RegExp.h"
@@ -41,6 +45,17 @@ TEST(Startup, StartModulesPreparesTheRootKeysAndTheTemplateEscapes) {
                                                         {RegTInst::kLiteral, "\xE2\x98\xBA", 0},
                                                         {RegTInst::kGroupName, "name", 0}}));
   tollbrook::stopModules();
+}
+
+// The probe is the tool's own process entry with an entry routine that
+// reports what the start-ups have prepared and answers 7.
+TEST(Startup, TheProcessEntryRunsTheStartUpsBeforeTheEntryRoutine) {
+  const testsupport::ToolFolder probe(STARTUP_PROBE_EXE);
+  const testsupport::RunResult run = probe.run({"one", "two"});
+  EXPECT_EQ(run.output, "arguments 3\r\nroot keys " + std::to_string(rootKeyNames.size()) +
+                            "\r\ntemplate escapes ready\r\n");
+  EXPECT_EQ(run.exitCode, 7u);
+  EXPECT_TRUE(run.boxes.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "tests/vetch/RegExpTesting.h"
@@ -334,6 +335,28 @@ TEST(RegExpDfa, HoldsTheLongestAlternativesItHasRoomFor) {
   EXPECT_FALSE(regexp.dfaMatch("xab", 3, 0, 1, 0, false));  // the window ends before the match
 }
 
+// Counts PCRE's callouts for as long as it lives, in place of whatever
+// hook was set before.
+class CalloutCount {
+ public:
+  CalloutCount() : saved_(pcre_callout) {
+    calls_ = 0;
+    pcre_callout = &count;
+  }
+  ~CalloutCount() { pcre_callout = saved_; }
+  CalloutCount(const CalloutCount&) = delete;
+  CalloutCount& operator=(const CalloutCount&) = delete;
+  int calls() const { return calls_; }
+
+ private:
+  static int count(pcre_callout_block*) {
+    ++calls_;
+    return 0;
+  }
+  static inline int calls_ = 0;
+  int (*saved_)(pcre_callout_block*);
+};
+
 TEST(RegExpDfa, IsNeverGivenStudyData) {
   // Studying adds a minimum length that the backtracking matcher uses; the
   // DFA matcher answers the same with and without it.
@@ -342,16 +365,57 @@ TEST(RegExpDfa, IsNeverGivenStudyData) {
   const auto found = studied.dfaMatch("xabcd", 2, 0, -1, PCRE_DFA_SHORTEST, false);
   EXPECT_EQ(spans(found), (Spans{{1, 5}}));
   EXPECT_EQ(found->options(), PCRE_DFA_SHORTEST);
+
+  // Study data also holds the bytes a match can start with, and a matcher
+  // given it skips every other start. A callout at the pattern's head runs
+  // once for each start tried, so the count shows whether it was given.
+  const std::string_view subject = "xxxxa";
+  const RegExp plain("(?C1)(?:a|b)", 0);
+  RegExp skipping("(?C1)(?:a|b)", 0);
+  skipping.study();
+  const auto calloutsOf = [](const std::function<bool()>& search) {
+    const CalloutCount count;
+    EXPECT_TRUE(search());
+    return count.calls();
+  };
+  const auto dfa = [&](const RegExp& regexp) {
+    return calloutsOf([&] { return regexp.dfaMatch(subject, 1, 0, -1, 0, false).has_value(); });
+  };
+  const auto backtracking = [&](const RegExp& regexp) {
+    return calloutsOf([&] { return regexp.match(subject, 0, -1, 0).has_value(); });
+  };
+  EXPECT_EQ(dfa(plain), 5);
+  EXPECT_EQ(dfa(skipping), 5);
+  EXPECT_EQ(backtracking(plain), 5);
+  EXPECT_EQ(backtracking(skipping), 1);
 }
 
 // PCRE's \K can put a match's start before its search's start, or after
-// its end; the pieces between matches are then empty, never garbage.
-TEST(RegExpSearch, AStartMovedByBackslashKGivesEmptyPieces) {
-  const RegExp behind("(?<=\\Kaa)a", 0);
-  EXPECT_EQ(behind.replace("aaaa", "X"sv, 0), "XX");
-  const auto pieces = behind.split("aaaa", 0);
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[1], ""sv);
+// its end. The text before a match then runs from the previous end to the
+// lower of the two, so that no byte of the subject is given twice or lost.
+TEST(RegExpSearch, AStartMovedByBackslashKGivesEveryByteOnce) {
+  struct Case {
+    std::string_view pattern;
+    std::string_view subject;
+    std::string_view replaced;
+    std::vector<std::string> pieces;  // "null" for a null text, else quoted
+  };
+  const Case cases[] = {
+      // The start lies before the previous end: the piece before is empty.
+      {"(?<=\\Kaa)a", "aaaa", "XX", {"\"\"", "\"\"", "\"\""}},
+      {"(?<=\\K..)c", "acccb", "XXb", {"\"\"", "\"\"", "\"b\""}},
+      // The start lies after the end: the search goes on from the end.
+      {"a(?=b\\K)", "ab", "aXb", {"\"a\"", "\"b\""}},
+      {"a(?=bc\\K)", "abcabc", "aXbcaXbc", {"\"a\"", "\"bca\"", "\"bc\""}},
+      {"(a)(?=b\\K)", "xab", "xaXb", {"\"xa\"", "\"a\"", "\"b\""}},
+  };
+  for (const Case& c : cases) {
+    const RegExp regexp(c.pattern, 0);
+    EXPECT_EQ(regexp.replace(c.subject, "X"sv, 0), c.replaced) << c.pattern << " on " << c.subject;
+    std::vector<std::string> shown;
+    for (const auto& piece : regexp.split(c.subject, 0)) shown.push_back(regexptest::show(piece));
+    EXPECT_EQ(shown, c.pieces) << c.pattern << " on " << c.subject;
+  }
   const auto ahead = RegExp("(?=ab\\K)", 0).match("ab", 0, -1, 0);
   ASSERT_TRUE(ahead);
   EXPECT_EQ(ahead->start(0), 2);

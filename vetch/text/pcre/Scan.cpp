@@ -1,24 +1,32 @@
 // The operations that walk every successive match of a whole subject.
 
 #include "vetch/text/pcre/RegExp.h"
+
+#include <algorithm>
+
 #include "vetch/text/pcre/Common.h"
 
 namespace vetch::text::pcre {
 
 namespace {
 
-// Hands each successive match to `use`. A match that ends where its search
-// began would be found again and again, so it ends the walk with an error.
+// Hands each successive match to `use` with the subject's bytes between the
+// previous match and this one; returns the offset where the last match ended.
+// A match that ends where its search began would be found again and again,
+// so it ends the walk with an error. PCRE's \K can put a match's start after
+// its end, and the next search starts at the end: the bytes before the match
+// stop at the lower of the two, so that none is handed over twice.
 template <class Use>
-void eachMatch(const RegExp& regexp, std::string_view subject, std::int32_t options, Use use) {
+std::int32_t eachMatch(const RegExp& regexp, std::string_view subject, std::int32_t options, Use use) {
   std::int32_t from = 0;
   for (auto found = regexp.match(subject, from, -1, options); found;
        found = regexp.match(subject, from, -1, options)) {
     const std::int32_t end = found->end(0);
     if (end == from) throw RegException("Unlimited iteration");
-    use(*found);
+    use(*found, between(subject, from, std::min(found->start(0), end)));
     from = end;
   }
+  return from;
 }
 
 }  // namespace
@@ -26,33 +34,29 @@ void eachMatch(const RegExp& regexp, std::string_view subject, std::int32_t opti
 std::vector<RegMatch> RegExp::matchAll(std::string_view subject, std::int32_t options) const {
   std::vector<RegMatch> matches;
   matches.reserve(32);
-  eachMatch(*this, subject, options, [&](RegMatch& found) { matches.push_back(std::move(found)); });
+  eachMatch(*this, subject, options, [&](RegMatch& found, std::string_view) { matches.push_back(std::move(found)); });
   return matches;
 }
 
 std::vector<OptionalText> RegExp::split(std::string_view subject, std::int32_t options) const {
   std::vector<OptionalText> pieces;
   pieces.reserve(32);
-  std::int32_t previous = 0;
-  eachMatch(*this, subject, options, [&](const RegMatch& found) {
-    pieces.emplace_back(between(subject, previous, found.start(0)));
+  const std::int32_t lastEnd = eachMatch(*this, subject, options, [&](const RegMatch& found, std::string_view before) {
+    pieces.emplace_back(before);
     for (std::int32_t group = 1; group <= groupCount(); ++group) pieces.push_back(found.group(group));
-    previous = found.end(0);
   });
-  pieces.emplace_back(subject.substr(static_cast<std::size_t>(previous)));
+  pieces.emplace_back(subject.substr(static_cast<std::size_t>(lastEnd)));
   return pieces;
 }
 
 std::string RegExp::replace(std::string_view subject, const Replacer& replacer, std::int32_t options) const {
   std::string output;
   output.reserve(subject.size());
-  std::int32_t previous = 0;
-  eachMatch(*this, subject, options, [&](const RegMatch& found) {
-    appendGrowing(output, between(subject, previous, found.start(0)));
+  const std::int32_t lastEnd = eachMatch(*this, subject, options, [&](const RegMatch& found, std::string_view before) {
+    appendGrowing(output, before);
     appendGrowing(output, replacer(found));
-    previous = found.end(0);
   });
-  appendGrowing(output, subject.substr(static_cast<std::size_t>(previous)));
+  appendGrowing(output, subject.substr(static_cast<std::size_t>(lastEnd)));
   return output;
 }
 
