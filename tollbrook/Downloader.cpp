@@ -203,8 +203,14 @@ void Downloader::createPath(const std::string& localFile) {
 void Downloader::makeFolder(const std::string& folder) {
   if (!folder.empty()) {
     if (!platform::fs::exists(folder)) {
-      platform::fs::createFolder(folder);
-      localFiles_.madeFolder(folder);
+      try {
+        platform::fs::createFolder(folder);
+        localFiles_.madeFolder(folder);
+      } catch (const std::exception&) {
+        // Another run into the same local folder may have made it first; it
+        // may already hold that run's files, so it does not count as empty.
+        if (!platform::fs::isFolder(folder)) throw;
+      }
     } else if (!platform::fs::isFolder(folder)) {
       throw vetch::core::Exception("Path.createPath :: file/folder conflict: " + folder);
     }

@@ -8,6 +8,8 @@ namespace platform::ftp {
 namespace {
 
 constexpr std::size_t kNumbers = 6;
+// Some servers leave out the port's low byte when it is 0.
+constexpr std::size_t kFewestNumbers = 5;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -27,17 +29,21 @@ unsigned readNumber(std::string_view text, std::size_t& at) {
   return value;
 }
 
-// Reads the whole run of numbers that begins at the digit at `at`, moves
-// past it, and gives its port when it fits.
-std::optional<std::uint16_t> readRun(std::string_view text, std::size_t& at) {
+struct Run {
   std::array<unsigned, kNumbers> numbers{};
-  std::size_t count = 0;
+  std::size_t count = 0;  // of the first six at most
   bool inRange = true;
+};
+
+// Reads the whole run of numbers that begins at the digit at `at` and moves
+// past it.
+Run readRun(std::string_view text, std::size_t& at) {
+  Run run;
   for (;;) {
     const unsigned number = readNumber(text, at);
-    if (count < kNumbers) {
-      inRange = inRange && number <= 255;
-      numbers[count++] = number;
+    if (run.count < kNumbers) {
+      run.inRange = run.inRange && number <= 255;
+      run.numbers[run.count++] = number;
     }
     const std::size_t comma = skipBlanks(text, at);
     if (comma >= text.size() || text[comma] != ',') break;
@@ -45,21 +51,25 @@ std::optional<std::uint16_t> readRun(std::string_view text, std::size_t& at) {
     if (next >= text.size() || !isDigit(text[next])) break;
     at = next;
   }
-  if (count < kNumbers || !inRange) return std::nullopt;
-  return static_cast<std::uint16_t>(numbers[4] * 256 + numbers[5]);
+  return run;
 }
 
 }  // namespace
 
 std::optional<std::uint16_t> passivePort(std::string_view text) {
+  std::optional<std::uint16_t> firstOfFive;
   for (std::size_t at = 0; at < text.size();) {
     if (!isDigit(text[at])) {
       ++at;
       continue;
     }
-    if (const std::optional<std::uint16_t> port = readRun(text, at)) return port;
+    const Run run = readRun(text, at);
+    if (!run.inRange || run.count < kFewestNumbers) continue;
+    const auto port = static_cast<std::uint16_t>(run.numbers[4] * 256 + run.numbers[5]);
+    if (run.count == kNumbers) return port;
+    if (!firstOfFive) firstOfFive = port;
   }
-  return std::nullopt;
+  return firstOfFive;
 }
 
 }  // namespace platform::ftp

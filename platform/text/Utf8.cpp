@@ -16,8 +16,12 @@ char32_t codePoint(std::string_view text, std::size_t at, std::size_t length) {
   return point;
 }
 
+// Controls, what ends a line in some viewers (the line and paragraph
+// separators), and what reorders the text around it (the directional marks,
+// embeddings, overrides and isolates).
 bool isHidden(char32_t point) {
-  return point < 0x20 || (point >= 0x7F && point <= 0x9F) || (point >= 0x202A && point <= 0x202E) ||
+  return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
+         (point >= 0x2028 && point <= 0x2029) || (point >= 0x202A && point <= 0x202E) ||
          (point >= 0x2066 && point <= 0x2069);
 }
 

@@ -18,9 +18,10 @@ std::size_t characterLength(std::string_view text, std::size_t at);
 /// UTF-8 character counting as one: a non-empty text never counts 0.
 std::size_t characterCount(std::string_view text);
 /// The text with the control characters C0 and DEL and every byte that is not
-/// UTF-8 written as \xHH, and the control characters C1 and the directional
-/// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069)
-/// written as \u{HHHH}.
+/// UTF-8 written as \xHH, and the control characters C1, the line and
+/// paragraph separators (U+2028, U+2029) and the directional marks,
+/// embeddings, overrides and isolates (U+061C, U+200E, U+200F, U+202A to
+/// U+202E, U+2066 to U+2069) written as \u{HHHH}.
 std::string shown(std::string_view text);
 
 }  // namespace platform::text

@@ -79,7 +79,8 @@ TEST(DataCommand, DeliversEveryBlockAsItComes) {
 }
 
 // The data connection goes to the control connection's peer, at the port of
-// the first run of six numbers in the PASV reply, whatever else it says.
+// the first run of six numbers in the PASV reply (of five when there is none
+// of six), whatever else it says.
 TEST(DataCommand, ConnectsToTheControlPeerAtThePortPasvNames) {
   struct Case {
     const char* name;
@@ -100,6 +101,13 @@ TEST(DataCommand, ConnectsToTheControlPeerAtThePortPasvNames) {
          }
          s.reply("227-Entering Passive Mode ( " + numbers + " )");
          s.reply("227 Or (127,0,0,1,0,1)");
+       }},
+      // The port's low byte left out, as some servers do when it is 0.
+      {"five numbers",
+       [](ScriptedSession& s) {
+         s.expect("PASV");
+         const std::uint16_t port = s.listenForDataAtRoundPort();
+         s.reply("227 Entering Passive Mode (127,0,0,1," + std::to_string(port >> 8) + ")");
        }},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(PassivePort, ReadsTheFirstRunOfSixNumbers) {
+TEST(PassivePort, ReadsTheFirstRunOfSixNumbersElseOfFive) {
   struct Case {
     std::string text;
     std::optional<int> port;
@@ -29,11 +29,19 @@ TEST(PassivePort, ReadsTheFirstRunOfSixNumbers) {
       {"1,2,3,4,5,999 then (127,0,0,1,4,1)", 1025},
       {"127,0,0,1,256,1", std::nullopt},
       {"127,0,0,1,4,99999999999999999999", std::nullopt},
-      // Six numbers or nothing.
-      {"127,0,0,1,4", std::nullopt},
-      {"Entering Passive Mode (127,0,0,1,4)", std::nullopt},
-      {"(127,0,0,1,4,)", std::nullopt},
+      // The sixth number may be missing: the port's low byte is then 0. A
+      // run of six wins over a run of five, wherever each stands.
+      {"127,0,0,1,4", 1024},
+      {"Entering Passive Mode (127,0,0,1,4)", 1024},
+      {"(127,0,0,1,4,)", 1024},
+      {"(127,0,0,1,4) or (127,0,0,1,9,9)", 2313},
+      {"1,2,3,4,5 then 6,7,8,9,10", 1280},
+      {"(127,0,0,1,256) then (127,0,0,1,4)", 1024},
+      {"(127,0,0,1,4,256) then (127,0,0,1,9)", 2304},
+      {"(127,0,0,1,4,256)", std::nullopt},
+      // Fewer than five numbers are no address.
       {"Entering Passive Mode (127,0,0,1)", std::nullopt},
+      {"1,2,3,4 and 5", std::nullopt},
       {"Entering Passive Mode", std::nullopt},
       {"", std::nullopt},
       // The lines of a longer reply: the first run that fits, on any line; a

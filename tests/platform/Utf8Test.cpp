@@ -29,7 +29,13 @@ TEST(Shown, EscapesWhatCouldForgeOrHideText) {
       {"evil\xE2\x80\xAEtxt.exe", "evil\\u{202E}txt.exe"},
       {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u{202A}\\u{202B}\\u{202C}\\u{202D}"},
       {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u{2066}\\u{2067}\\u{2068}\\u{2069}"},
-      {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+      {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+      // The line and paragraph separators end a line in some viewers.
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u{2028}b\\u{2029}"},
+      // The directional marks reorder what is shown; the joiners beside them
+      // and the Arabic semicolon before U+061C do not.
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u{200E}\\u{200F}\\u{061C}"},
+      {"\xE2\x80\x8C\xE2\x80\x8D\xD8\x9B", "\xE2\x80\x8C\xE2\x80\x8D\xD8\x9B"},
       // Bytes that are not UTF-8, as bytes: a lone C1 byte, Latin-1, a cut
       // sequence, an over-long form, an encoded surrogate.
       {"a\x9B" "b", "a\\x9Bb"},

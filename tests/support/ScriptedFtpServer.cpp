@@ -28,13 +28,17 @@ bool waitReadable(SOCKET socket, std::chrono::milliseconds time) {
   return ready == 1;
 }
 
+// Listens at `port`, or at a free port the system picks when it is 0, and
+// gives the port; an empty socket when the port asked for is taken.
 ServerSocket listenOnLoopback(std::uint16_t& port) {
   ServerSocket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (!listener) socketFailed("socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
   if (bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+    if (port != 0 && (WSAGetLastError() == WSAEADDRINUSE || WSAGetLastError() == WSAEACCES)) return {};
     socketFailed("bind");
   }
   if (listen(listener.get(), 1) == SOCKET_ERROR) socketFailed("listen");
@@ -168,6 +172,14 @@ std::uint16_t ScriptedSession::listenForData() {
   std::uint16_t port = 0;
   dataListener_ = listenOnLoopback(port);
   return port;
+}
+
+std::uint16_t ScriptedSession::listenForDataAtRoundPort() {
+  for (unsigned high = 0xFF; high >= 0x80; --high) {
+    std::uint16_t port = static_cast<std::uint16_t>(high << 8);
+    if ((dataListener_ = listenOnLoopback(port))) return port;
+  }
+  broken("no port from 32768 to 65280 with a low byte of 0 is free");
 }
 
 void ScriptedSession::acceptData() {

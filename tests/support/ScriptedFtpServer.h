@@ -48,6 +48,9 @@ class ScriptedSession {
 
   /// Listens for a data connection on 127.0.0.1 and gives the port.
   std::uint16_t listenForData();
+  /// The same at a port whose low byte is 0, which a PASV reply can name
+  /// with five numbers.
+  std::uint16_t listenForDataAtRoundPort();
   void acceptData();
   void sendData(std::string_view bytes);
   /// Closes the data connection in order (the client reads its end).

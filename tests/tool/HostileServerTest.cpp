@@ -366,40 +366,48 @@ TEST(HostileServer, TheFiltersComeBeforeTheNameIsJudged) {
   EXPECT_EQ(server.finish().failure, "");
 }
 
-// Legal names that hold a C1 control or a directional override are mirrored
-// under their own names, but shown only escaped: the override would show the
-// first as "evilexe.txt".
+// Legal names that hold a C1 control, a line separator, a directional mark
+// or override are mirrored under their own names, but shown only escaped:
+// the override would show the first as "evilexe.txt".
 TEST(HostileServer, NamesAreMirroredAsTheyAreButShownEscaped) {
   const std::string evil = "evil\xE2\x80\xAEtxt.exe";
   const std::string next = "next\xC2\x85line.txt";
+  const std::string marks = "left\xE2\x80\x8Fright\xD8\x9C" "end\xE2\x80\xA8line.txt";
+  const std::string shownMarks = "left\\u{200F}right\\u{061C}end\\u{2028}line.txt";
   ScriptedFtpServer server([&](ScriptedSession& s) {
     openSession(s);
     serveListing(s, "MLSD",
-                 "type=file;size=4; " + evil + "\r\ntype=file;size=4; " + next + "\r\ntype=file;size=1; esc\x1B[2J\r\n");
+                 "type=file;size=4; " + evil + "\r\ntype=file;size=4; " + next + "\r\ntype=file;size=1; esc\x1B[2J\r\n" +
+                     "type=file;size=5; " + marks + "\r\n");
     serveFile(s, evil, "evil");
     serveFile(s, next, "next");
+    serveFile(s, marks, "marks");
     acceptQuit(s);
   });
   const Mirror mirror;
   const RunResult run = mirror.run(server, {"--timeout=1"});
-  const std::string saved = "2 files saved to " + mirror.local();
+  const std::string saved = "3 files saved to " + mirror.local();
   EXPECT_EQ(run.output,
             lines(concat(kOpeningLines, {"Found: evil\\u{202E}txt.exe", "Found: next\\u{0085}line.txt",
-                                         "Unsafe name, ignored: esc\\x1B[2J", "Downloading evil\\u{202E}txt.exe ...",
-                                         "Downloading next\\u{0085}line.txt ...", saved})));
+                                         "Unsafe name, ignored: esc\\x1B[2J", "Found: " + shownMarks,
+                                         "Downloading evil\\u{202E}txt.exe ...", "Downloading next\\u{0085}line.txt ...",
+                                         "Downloading " + shownMarks + " ...", saved})));
   EXPECT_EQ(logRecords(mirror.tool()), (std::vector<LogRecord>{{"Info", saved}}));
-  EXPECT_EQ(mirror.localNames(), (Lines{evil, next}));
+  EXPECT_EQ(mirror.localNames(), (Lines{evil, marks, next}));
   EXPECT_EQ(mirror.localFile(evil), "evil");
   EXPECT_EQ(mirror.localFile(next), "next");
+  EXPECT_EQ(mirror.localFile(marks), "marks");
   const ScriptResult result = server.finish();
   EXPECT_EQ(result.failure, "");
-  EXPECT_EQ(received(result), lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR " + evil,
-                                                              "TYPE I", "PASV", "RETR " + next, "QUIT"})));
+  EXPECT_EQ(received(result),
+            lines(concat(kOpeningCommands, {"PASV", "MLSD", "TYPE I", "PASV", "RETR " + evil, "TYPE I", "PASV",
+                                            "RETR " + next, "TYPE I", "PASV", "RETR " + marks, "QUIT"})));
 }
 
 // A reply may hold a line that reads as a log record, escape sequences, C1
-// controls, a directional override and a NUL byte. The console and the log
-// show all of it, escaped, and the log keeps one record per line.
+// controls, a directional override, a line separator and a NUL byte. The
+// console and the log show all of it, escaped, and the log keeps one record
+// per line.
 TEST(HostileServer, ReplyTextsAreShownEscaped) {
   const std::string forged = "2026-01-02 03:04:05,006 Info   Tollbrook - 9 files saved to C:\\";
   ScriptedFtpServer server([&forged](ScriptedSession& s) {
@@ -410,13 +418,14 @@ TEST(HostileServer, ReplyTextsAreShownEscaped) {
     offerPassive(s);
     s.expect("LIST");
     s.send("451-Cannot list\r\n" + forged + "\r\n451 \x1B[31mred\x1B[0m \xC2\x9B" "2J \xE2\x80\xAE" "evil" +
-           std::string("\0end\r\n", 6));
+           std::string("\0end", 4) + "\xE2\x80\xA8" + forged + "\r\n");
     acceptQuit(s);
   });
   const Mirror mirror;
   const RunResult run = mirror.run(server, {"--timeout=1"});
   const std::string caught = "Download catch Cannot list\\x0A" + forged +
-                             "\\x0A\\x1B[31mred\\x1B[0m \\u{009B}2J \\u{202E}evil\\x00end, remotePath /pub";
+                             "\\x0A\\x1B[31mred\\x1B[0m \\u{009B}2J \\u{202E}evil\\x00end\\u{2028}" + forged +
+                             ", remotePath /pub";
   EXPECT_EQ(run.output,
             lines(concat(kOpeningLines, {caught, mirror.dump(server.port(), "1", false), "download failed: /pub"})));
   EXPECT_EQ(logRecords(mirror.tool()), (std::vector<LogRecord>{{"Error", caught}, {"Error", "download failed: /pub"}}));

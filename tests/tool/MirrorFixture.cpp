@@ -122,6 +122,12 @@ RunResult MirrorRun::mirror(const std::vector<std::string>& options, const std::
 
 RunResult MirrorRun::mirrorInto(const std::string& localFolder, const std::vector<std::string>& options,
                                 const std::string& remote) const {
+  return tool_.run(toolArguments(localFolder, options, remote));
+}
+
+std::vector<std::string> MirrorRun::toolArguments(const std::string& localFolder,
+                                                  const std::vector<std::string>& options,
+                                                  const std::string& remote) const {
   std::vector<std::string> arguments = {"--host=127.0.0.1",
                                         "--port=" + std::to_string(server_.port()),
                                         std::string("--username=") + GetParam().username,
@@ -129,7 +135,7 @@ RunResult MirrorRun::mirrorInto(const std::string& localFolder, const std::vecto
                                         "--remote=" + remote,
                                         "--local=" + localFolder};
   arguments.insert(arguments.end(), options.begin(), options.end());
-  return tool_.run(arguments);
+  return arguments;
 }
 
 std::string MirrorRun::localPath(const std::string& local) const { return tool_.path() + local + "\\"; }

@@ -66,6 +66,10 @@ class MirrorRun : public ::testing::TestWithParam<ServerCase> {
   /// Runs the tool for the remote folder into the local folder given whole.
   testsupport::RunResult mirrorInto(const std::string& localFolder, const std::vector<std::string>& options,
                                     const std::string& remote = "/pub") const;
+  /// The arguments of such a run: the server's, then the folders, then the
+  /// options.
+  std::vector<std::string> toolArguments(const std::string& localFolder, const std::vector<std::string>& options,
+                                         const std::string& remote) const;
   /// The local path as the tool reports it.
   std::string localPath(const std::string& local = "mirror") const;
   /// The tree below the tool folder's sub-folder.

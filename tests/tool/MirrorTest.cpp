@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <thread>
 
 #include "tests/tool/MirrorFixture.h"
 #include "vetch/sys/win32/Windows.h"
@@ -109,6 +110,36 @@ TEST_P(Mirror, AFolderNamedLikeAnOptionIsWalkedLikeAnyOther) {
                                      {"-x/-R/deep.txt", {false, "deep\n"}},
                                      {"-x/inner.txt", {false, "inner\n"}},
                                      {"top.txt", {false, "top\n"}}}));
+}
+
+// Two runs into one local folder meet at its sub-folders: a run that finds
+// a folder missing and then cannot make it, because the other run has just
+// made it, goes on into it. Neither fails a file for that, and together they
+// leave the whole tree. Where both fetch one file at the same moment, one of
+// them may still find the target in use.
+TEST_P(Mirror, TwoRunsIntoOneLocalFolderShareTheFoldersTheyMake) {
+  constexpr int kFolders = 400;
+  FolderTree expected;
+  remote_.makeFolder("many");
+  for (int i = 0; i < kFolders; ++i) {
+    std::string folder = std::to_string(1000 + i);  // d000 to d399
+    folder[0] = 'd';
+    remote_.makeFolder("many\\" + folder);
+    remote_.writeFile("many\\" + folder + "\\f.txt", folder);
+    expected[folder + "/"] = {true, ""};
+    expected[folder + "/f.txt"] = {false, folder};
+  }
+  const testsupport::ToolFolder beside(testsupport::tollbrookExePath());
+  const std::vector<std::string> arguments = toolArguments(tool_.path() + "mirror", {"--recurse=true"}, "/many");
+  RunResult other;
+  std::thread second([&] { other = beside.run(arguments); });
+  const RunResult run = tool_.run(arguments);
+  second.join();
+  for (const RunResult* each : {&run, static_cast<const RunResult*>(&other)}) {
+    EXPECT_EQ(each->output.find("Error: "), std::string::npos) << each->output;
+    EXPECT_NE(each->output.find(" files saved to " + localPath() + "\r\n"), std::string::npos) << each->output;
+  }
+  EXPECT_EQ(localTree(), expected);
 }
 
 TEST_P(Mirror, TestModeListsAndWritesNothing) {
