@@ -1,6 +1,7 @@
 #include "tollbrook/Downloader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -41,6 +42,17 @@ size_t depthOf(std::string_view folder) {
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [name](const std::string& pattern) { return platform::match::matchesPattern(name, trim(pattern)); });
+}
+
+// Whether one of the files goes to a path that begins with that name. Windows
+// matches names ignoring case; the names asked about are ASCII, and no
+// character beyond ASCII matches one of theirs.
+bool anyPathBeginsWith(const std::vector<FtpFileInfo>& files, std::string_view name) {
+  const auto sameLetters = [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); };
+  return std::any_of(files.begin(), files.end(), [&](const FtpFileInfo& file) {
+    const std::string_view first = std::string_view(file.name).substr(0, file.name.find('/'));
+    return std::equal(first.begin(), first.end(), name.begin(), name.end(), sameLetters);
+  });
 }
 
 std::string listText(const std::vector<std::string>& patterns) {
@@ -172,7 +184,9 @@ bool Downloader::download() {
       }
       printLine("Downloading {} ...", entry.name);
       try {
-        if (!partFolder) partFolder.emplace(localPath);
+        if (!partFolder) {
+          partFolder.emplace(localPath, [this](std::string_view name) { return anyPathBeginsWith(files, name); });
+        }
         localFiles_.saved(localFile, connection->retrieve(entry.name, localFile, entry.size, partFolder->path()));
         ++savedCount;
       } catch (const std::exception& failure) {

@@ -17,24 +17,53 @@ namespace {
 // with this process's id; a few more numbers step over such leftovers.
 constexpr int kNameAttempts = 16;
 
+// Windows allows 255 UTF-16 units in a name; the Linux file systems under
+// Wine allow 255 bytes of UTF-8.
+constexpr std::size_t kLongestName = 255;
+
 std::wstring partSuffix() {
   static std::atomic<std::uint32_t> lastNumber{0};
   return L".part-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++lastNumber);
 }
 
+// The longest start of the name, in whole characters, that leaves room for
+// `room` units and bytes before the longest name.
+std::wstring_view cutToLeave(std::wstring_view name, std::size_t room) {
+  std::size_t units = 0;
+  std::size_t bytes = 0;
+  while (units < name.size()) {
+    const wchar_t unit = name[units];
+    const bool pair = IS_HIGH_SURROGATE(unit) && units + 1 < name.size() && IS_LOW_SURROGATE(name[units + 1]);
+    const std::size_t width = pair ? 2 : 1;
+    const std::size_t utf8 = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    if (units + width + room > kLongestName || bytes + utf8 + room > kLongestName) break;
+    units += width;
+    bytes += utf8;
+  }
+  return name.substr(0, units);
+}
+
 }  // namespace
 
 PartFile::PartFile(std::string_view target, std::string_view folder) : target_(target) {
-  std::wstring stem;
+  std::wstring stemFolder;
+  std::wstring_view name;
   try {
     wideTarget_ = vetch::text::toUtf16(target);
-    stem = folder.empty() ? wideTarget_
-                          : vetch::text::toUtf16(folder) + wideTarget_.substr(wideTarget_.find_last_of(L'\\') + 1);
+    const std::size_t nameStart = wideTarget_.find_last_of(L'\\') + 1;
+    if (folder.empty()) {
+      stemFolder = wideTarget_.substr(0, nameStart);
+      name = std::wstring_view(wideTarget_).substr(nameStart);
+    } else {
+      stemFolder = vetch::text::toUtf16(folder);
+    }
   } catch (const vetch::core::Exception& malformed) {
     throw FtpError(target_ + ": " + malformed.message());
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    widePart_ = stem + partSuffix();
+    const std::wstring suffix = partSuffix();
+    widePart_ = stemFolder;
+    widePart_.append(cutToLeave(name, suffix.size())).append(suffix);
     // DELETE lets commit() rename the file through this handle.
     file_.reset(CreateFileW(widePart_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
@@ -74,12 +103,14 @@ void PartFile::fail() const {
   throw FtpError(target_ + ": " + vetch::sys::win32::systemMessage(error));
 }
 
-PartFolder::PartFolder(std::string_view parent) {
+PartFolder::PartFolder(std::string_view parent, const IsTaken& isTaken) {
   try {
     const std::wstring wideParent = vetch::text::toUtf16(parent);
     const std::wstring separator = wideParent.ends_with(L'\\') ? L"" : L"\\";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      const std::wstring folder = wideParent + separator + partSuffix();
+      const std::wstring name = partSuffix();
+      if (isTaken(vetch::text::fromUtf16(name))) continue;
+      const std::wstring folder = wideParent + separator + name;
       if (CreateDirectoryW(folder.c_str(), nullptr)) {
         SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
         path_ = vetch::text::fromUtf16(folder) + "\\";

@@ -3,6 +3,7 @@
 // takes the target's place only once all of it is there.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,12 @@
 
 namespace platform::ftp {
 
-/// A new file named "<target name>.part-<process id>-<number>", beside the
-/// target or in the folder given, shared with no other opener. Until
-/// commit() the target stays as it was; a PartFile destroyed without a
-/// commit deletes its file. Failures raise FtpError with "<target>: <system
-/// text>".
+/// A new file, shared with no other opener: ".part-<process id>-<number>"
+/// in the folder given, or beside the target "<target name>.part-<process
+/// id>-<number>", the target's name cut so that the whole name is no longer
+/// than any volume allows. Until commit() the target stays as it was; a
+/// PartFile destroyed without a commit deletes its file. Failures raise
+/// FtpError with "<target>: <system text>".
 class PartFile {
  public:
   /// Creates the file; `target` and `folder` are UTF-8 paths. The folder
@@ -46,9 +48,13 @@ class PartFile {
 /// here instead of beside its target in a large folder saves one such read.
 class PartFolder {
  public:
+  /// Whether the caller will write an entry of that name (UTF-8) in the
+  /// parent; the folder never takes such a name.
+  using IsTaken = std::function<bool(std::string_view name)>;
+
   /// Makes the folder; when it cannot be made, path() is empty and part
   /// files go beside their targets.
-  explicit PartFolder(std::string_view parent);
+  PartFolder(std::string_view parent, const IsTaken& isTaken);
   ~PartFolder();
   PartFolder(const PartFolder&) = delete;
   PartFolder& operator=(const PartFolder&) = delete;

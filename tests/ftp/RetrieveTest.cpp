@@ -95,6 +95,53 @@ TEST(Retrieve, ThePartFileTakesTheTargetsPlaceOnceTheTransferIsConfirmed) {
   }
 }
 
+// Beside its target a part file keeps as much of the target's name as fits
+// in whole characters: the name of the longest target a volume allows does
+// not fit whole with the suffix. Names are counted in UTF-8 bytes (Linux
+// under Wine) and in UTF-16 units (Windows).
+TEST(Retrieve, APartFileBesideItsTargetFitsTheLongestName) {
+  const std::string twoBytes = "\xC3\xA4";           // U+00E4
+  const std::string fourBytes = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  std::string umlauts;
+  for (int i = 0; i < 127; ++i) umlauts += twoBytes;
+  std::string faces;
+  for (int i = 0; i < 63; ++i) faces += fourBytes;
+  const std::string targets[] = {"a.bin", std::string(255, 'n'), umlauts + "x", faces + "abc"};
+  for (const std::string& target : targets) {
+    const TempFolder local("ftp-get-");
+    Names namesAtFirstCommand;
+    ScriptedFtpServer server([&](ScriptedSession& s) {
+      acceptLogIn(s);
+      s.expect("TYPE I");
+      namesAtFirstCommand = local.names();
+      s.reply("200 Type set to I");
+      offerPassive(s);
+      s.expect("RETR " + target);
+      s.acceptData();
+      s.reply("150 Opening BINARY mode data connection");
+      s.sendData("new");
+      s.closeData();
+      s.reply("226 Transfer complete");
+      acceptQuit(s);
+    });
+    FtpClient client;
+    logIn(client, server);
+    const Failure failure = failureOf([&] { client.retrieve(target, local.path() + target); });
+    client.close();
+    EXPECT_EQ(failure.message, "(no failure)") << target.size();
+    EXPECT_EQ(local.names(), Names{target});
+    EXPECT_EQ(local.readFile(target), "new") << target.size();
+    EXPECT_EQ(server.finish().failure, "") << target.size();
+    ASSERT_EQ(namesAtFirstCommand.size(), 1u) << target.size();
+    const std::string& part = namesAtFirstCommand[0];
+    const std::string kept = part.substr(0, part.rfind(".part-"));
+    EXPECT_LE(part.size(), 255u) << part;
+    EXPECT_LE(vetch::text::toUtf16(part).size(), 255u) << part;
+    EXPECT_TRUE(target.starts_with(kept)) << part;
+    EXPECT_TRUE(target.size() == 5 ? kept == target : kept.size() > target.size() - 30) << part;
+  }
+}
+
 // In a part folder of its own the part file is made there and moves into
 // the target's folder once the transfer is confirmed and whole; a transfer
 // that falls short of the listed size leaves the old copy. The part folder
@@ -125,7 +172,7 @@ TEST(Retrieve, APartFolderHoldsThePartFileUntilItTakesTheTargetsPlace) {
   std::string bFailure;
   Names namesWithPartFolder;
   {
-    const platform::ftp::PartFolder parts(local.path());
+    const platform::ftp::PartFolder parts(local.path(), [](std::string_view) { return false; });
     ASSERT_TRUE(parts.path().starts_with(local.path() + ".part-")) << parts.path();
     partFolder = parts.path().substr(local.path().size(), parts.path().size() - local.path().size() - 1);
     FtpClient client;
@@ -138,8 +185,10 @@ TEST(Retrieve, APartFolderHoldsThePartFileUntilItTakesTheTargetsPlace) {
   }
   EXPECT_EQ(aFailure, "(no failure)");
   EXPECT_EQ(bFailure, "CLIENT: Transfer cut short, 3 of 4 bytes arrived");
+  // The target's name is no piece of the part file's, so that no name is
+  // too long to be fetched.
   ASSERT_EQ(partNames.size(), 1u);
-  EXPECT_TRUE(isPartOf(partNames[0], "a.bin")) << partNames[0];
+  EXPECT_TRUE(partNames[0].starts_with(".part-")) << partNames[0];
   EXPECT_EQ(subNames, (Names{"a.bin", "b.bin"}));
   EXPECT_EQ(local.readFile("sub\\a.bin"), "new");
   EXPECT_EQ(local.readFile("sub\\b.bin"), kOldCopy);

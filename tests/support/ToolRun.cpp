@@ -87,6 +87,7 @@ RunResult ToolFolder::run(const std::vector<std::string>& args, std::chrono::mil
   }
   const UniqueHandle process(started.hProcess);
   const UniqueHandle thread(started.hThread);
+  processId_ = started.dwProcessId;
   if (!AssignProcessToJobObject(job.get(), process.get())) {
     const Exception error = lastError("Cannot put \"" + exePath() + "\" into a job object");
     TerminateProcess(process.get(), 1);

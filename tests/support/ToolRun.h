@@ -2,6 +2,7 @@
 // Runs a console program for real, in a folder of its own, and answers the
 // message boxes it shows.
 
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -40,9 +41,13 @@ class ToolFolder : public TempFolder {
   /// program cannot be started.
   RunResult run(const std::vector<std::string>& args,
                 std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+  /// The process id of the current run, from before the program's first
+  /// step; for a server that must name it. 0 before any run.
+  unsigned long processId() const { return processId_; }
 
  private:
   std::string exeName_;
+  mutable std::atomic<unsigned long> processId_{0};
 };
 
 /// Where the build puts tollbrook.exe, as a UTF-8 Windows path.

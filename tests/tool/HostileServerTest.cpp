@@ -529,6 +529,38 @@ TEST(HostileServer, ACutTransferKeepsTheOldCopy) {
   }
 }
 
+// Process ids are easy to guess, so a server can list the very names that a
+// run would give its part folder: ".part-<id>-1" first of all. The part
+// folder takes none of the names that the run writes in the local folder; a
+// file and a folder named like it are mirrored as any other, and the part
+// folder is gone at the end.
+TEST(HostileServer, ThePartFolderTakesNoNameTheRunWrites) {
+  const Mirror mirror;
+  std::string file;
+  std::string folder;
+  ScriptedFtpServer server([&](ScriptedSession& s) {
+    openSession(s);
+    const std::string stem = ".part-" + std::to_string(mirror.tool().processId()) + "-";
+    file = stem + "1";
+    folder = stem + "2";
+    serveListing(s, "MLSD", "type=file;size=1; a\r\ntype=file;size=4; " + file + "\r\ntype=dir; " + folder + "\r\n");
+    serveListing(s, "MLSD " + folder, "type=file;size=5; inner\r\n");
+    serveFile(s, "a", "a");
+    serveFile(s, file, "file");
+    serveFile(s, folder + "/inner", "inner");
+    acceptQuit(s);
+  });
+  const RunResult run = mirror.run(server, {"--recurse=true", "--timeout=1"});
+  EXPECT_EQ(run.output, lines(concat(kOpeningLines, {"Found: a", "Found: " + file, "Found: " + folder + "/inner",
+                                                     "Downloading a ...", "Downloading " + file + " ...",
+                                                     "Downloading " + folder + "/inner ...",
+                                                     "3 files saved to " + mirror.local()})));
+  EXPECT_EQ(mirror.localNames(), (Lines{file, folder, "a"}));
+  EXPECT_EQ(mirror.localFile(file), "file");
+  EXPECT_EQ(mirror.localFile(folder + "\\inner"), "inner");
+  EXPECT_EQ(server.finish().failure, "");
+}
+
 // Every folder "x" lists a folder "x" again, as a link to itself would.
 TEST(HostileServer, AFolderThatHoldsItselfEndsAtTheDepthBound) {
   ScriptedFtpServer server([](ScriptedSession& s) {

@@ -112,6 +112,29 @@ TEST_P(Mirror, AFolderNamedLikeAnOptionIsWalkedLikeAnyOther) {
                                      {"top.txt", {false, "top\n"}}}));
 }
 
+// A name as long as the volume allows (255 bytes of UTF-8 under Wine) is
+// fetched like any other and found again by the next run.
+TEST_P(Mirror, TheLongestNamesAreMirroredAndFoundAgain) {
+  std::string umlauts;
+  for (int i = 0; i < 127; ++i) umlauts += "\xC3\xA4";
+  const std::vector<std::string> names = {std::string(255, 'n'), umlauts + "x"};
+  remote_.makeFolder("long");
+  FolderTree expected;
+  for (const std::string& name : names) {
+    remote_.writeFile("long\\" + name, "long " + std::to_string(name.size()));
+    expected[name] = {false, "long " + std::to_string(name.size())};
+  }
+  const RunResult run = mirror({}, "mirror", "/long");
+  EXPECT_TRUE(run.output.ends_with(lines({savedLine(names.size(), localPath())}))) << run.output;
+  EXPECT_EQ(localTree(), expected);
+
+  const RunResult again = mirror({}, "mirror", "/long");
+  for (const std::string& name : names) {
+    EXPECT_NE(again.output.find("Same size, ignored: " + name + "\r\n"), std::string::npos) << again.output;
+  }
+  EXPECT_TRUE(again.output.ends_with(lines({savedLine(0, localPath())}))) << again.output;
+}
+
 // Two runs into one local folder meet at its sub-folders: a run that finds
 // a folder missing and then cannot make it, because the other run has just
 // made it, goes on into it. Neither fails a file for that, and together they
