@@ -21,8 +21,7 @@ char32_t codePoint(std::string_view text, std::size_t at, std::size_t length) {
 // embeddings, overrides and isolates).
 bool isHidden(char32_t point) {
   return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
-         (point >= 0x2028 && point <= 0x2029) || (point >= 0x202A && point <= 0x202E) ||
-         (point >= 0x2066 && point <= 0x2069);
+         (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
 
 void appendHex(std::string& out, std::uint32_t value, int digits) {
