@@ -45,6 +45,22 @@ Names sorted(Names names) {
   return names;
 }
 
+// A retrieval of `remotePath` that sends "new", with the names in the local
+// folder noted as TYPE I arrives, before any file is made for it.
+void serveNewNotingNames(ScriptedSession& s, const std::string& remotePath, const TempFolder& local,
+                         Names& namesAtTypeI) {
+  s.expect("TYPE I");
+  namesAtTypeI = local.names();
+  s.reply("200 Type set to I");
+  offerPassive(s);
+  s.expect("RETR " + remotePath);
+  s.acceptData();
+  s.reply("150 Opening BINARY mode data connection");
+  s.sendData("new");
+  s.closeData();
+  s.reply("226 Transfer complete");
+}
+
 bool isPartOf(const std::string& name, const std::string& target) { return name.starts_with(target + ".part-"); }
 
 TEST(Retrieve, ThePartFileTakesTheTargetsPlaceOnceTheTransferIsConfirmed) {
@@ -112,16 +128,7 @@ TEST(Retrieve, APartFileBesideItsTargetFitsTheLongestName) {
     Names namesAtFirstCommand;
     ScriptedFtpServer server([&](ScriptedSession& s) {
       acceptLogIn(s);
-      s.expect("TYPE I");
-      namesAtFirstCommand = local.names();
-      s.reply("200 Type set to I");
-      offerPassive(s);
-      s.expect("RETR " + target);
-      s.acceptData();
-      s.reply("150 Opening BINARY mode data connection");
-      s.sendData("new");
-      s.closeData();
-      s.reply("226 Transfer complete");
+      serveNewNotingNames(s, target, local, namesAtFirstCommand);
       acceptQuit(s);
     });
     FtpClient client;
@@ -326,18 +333,7 @@ TEST(Retrieve, LeftoverPartFilesAreSteppedOver) {
   Names secondNames;
   ScriptedFtpServer server([&](ScriptedSession& s) {
     acceptLogIn(s);
-    for (Names* names : {&firstNames, &secondNames}) {
-      s.expect("TYPE I");
-      *names = local.names();
-      s.reply("200 Type set to I");
-      offerPassive(s);
-      s.expect("RETR a.bin");
-      s.acceptData();
-      s.reply("150 Opening BINARY mode data connection");
-      s.sendData("new");
-      s.closeData();
-      s.reply("226 Transfer complete");
-    }
+    for (Names* names : {&firstNames, &secondNames}) serveNewNotingNames(s, "a.bin", local, *names);
     acceptQuit(s);
   });
   FtpClient client;
