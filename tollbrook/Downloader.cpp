@@ -44,10 +44,10 @@ bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
                      [name](const std::string& pattern) { return platform::match::matchesPattern(name, trim(pattern)); });
 }
 
-// Whether one of the files goes to a path that begins with that name. Windows
-// matches names ignoring case; the names asked about are ASCII, and no
-// character beyond ASCII matches one of theirs.
-bool anyPathBeginsWith(const std::vector<FtpFileInfo>& files, std::string_view name) {
+// Whether the run writes an entry of that name in the local folder: a file,
+// or a folder on the way to one. Windows matches names ignoring case; the
+// names asked about are ASCII, and no character beyond ASCII matches theirs.
+bool writesInLocalFolder(const std::vector<FtpFileInfo>& files, std::string_view name) {
   const auto sameLetters = [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); };
   return std::any_of(files.begin(), files.end(), [&](const FtpFileInfo& file) {
     const std::string_view first = std::string_view(file.name).substr(0, file.name.find('/'));
@@ -185,7 +185,7 @@ bool Downloader::download() {
       printLine("Downloading {} ...", entry.name);
       try {
         if (!partFolder) {
-          partFolder.emplace(localPath, [this](std::string_view name) { return anyPathBeginsWith(files, name); });
+          partFolder.emplace(localPath, [this](std::string_view name) { return writesInLocalFolder(files, name); });
         }
         localFiles_.saved(localFile, connection->retrieve(entry.name, localFile, entry.size, partFolder->path()));
         ++savedCount;
