@@ -45,6 +45,10 @@ void CALLBACK AsyncRequest::onStatus(HINTERNET, DWORD_PTR context, DWORD status,
 
 namespace {
 
+// Windows' own default, asked for explicitly so that the bound does not
+// rest on a default. Wine 8 accepts the option and ignores it.
+constexpr DWORD kMaxResponseHeaderBytes = 64 * 1024;
+
 void setOption(HINTERNET handle, DWORD option, DWORD value) {
   if (!WinHttpSetOption(handle, option, &value, sizeof value)) throw HttpError(GetLastError());
 }
@@ -63,6 +67,7 @@ AsyncRequest::AsyncRequest(HINTERNET connection, const std::wstring& object, boo
   // The receive time-out alone counts per read, and Wine waits for headers
   // without any bound unless this is set too.
   setOption(handle_.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, static_cast<DWORD>(milliseconds));
+  setOption(handle_.get(), WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, kMaxResponseHeaderBytes);
   constexpr DWORD kNotifications = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES;
   if (WinHttpSetStatusCallback(handle_.get(), onStatus, kNotifications, 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
     throw HttpError(GetLastError());

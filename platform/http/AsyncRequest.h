@@ -21,7 +21,8 @@ class AsyncRequest {
  public:
   /// A GET of `object` (path and query) over a connection of an
   /// asynchronous session. WinHTTP's own time-outs are set to `timeout`
-  /// too, so that a request left behind at the deadline ends as well.
+  /// too, so that a request left behind at the deadline ends as well, and
+  /// the reply's headers are limited to 64 KiB (not under Wine 8).
   AsyncRequest(HINTERNET connection, const std::wstring& object, bool secure, std::chrono::milliseconds timeout);
   /// Closing the handle cancels what is pending; WinHTTP finishes that on
   /// its own threads.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
+#include "tests/support/ToolRun.h"
+#include "vetch/sys/win32/SpecPath.h"
 #include "vetch/sys/win32/com/Core.h"
 #include "vetch/sys/win32/com/Init.h"
 
@@ -8,6 +13,7 @@
 namespace {
 
 using namespace vetch::sys::win32::com;
+using namespace std::chrono_literals;
 
 // The apartment state of this thread answers how often COM was started:
 // CoInitialize gives S_FALSE while it is started, S_OK when it is not.
@@ -76,8 +82,7 @@ TEST(Bstr, FromBstrFreesOnlyNonEmptyStrings) {
 }
 
 // Counts the blocks that the task allocator frees while it is registered.
-// BSTRs reach that allocator only with the BSTR cache off, as OANOCACHE=1
-// in the environment of this program has it.
+// BSTRs reach that allocator only with the BSTR cache off.
 class FreeCounter : public IMallocSpy {
  public:
   int frees() const { return frees_; }
@@ -111,7 +116,41 @@ class FreeCounter : public IMallocSpy {
   int frees_ = 0;
 };
 
+// oleaut32 reads OANOCACHE once, as it loads: when the variable is there,
+// however empty, the BSTR cache is off for the life of the process.
+bool bstrCacheIsOff() { return GetEnvironmentVariableW(L"OANOCACHE", nullptr, 0) != 0; }
+
+// Sets OANOCACHE for the processes started while it lives.
+class BstrCacheOffForChildren {
+ public:
+  BstrCacheOffForChildren() { SetEnvironmentVariableW(L"OANOCACHE", L"1"); }
+  ~BstrCacheOffForChildren() { SetEnvironmentVariableW(L"OANOCACHE", nullptr); }
+  BstrCacheOffForChildren(const BstrCacheOffForChildren&) = delete;
+  BstrCacheOffForChildren& operator=(const BstrCacheOffForChildren&) = delete;
+};
+
+// The current test, run again in a new process of this program whose BSTR
+// cache is off, must pass there.
+void passesWithTheBstrCacheOff() {
+  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name();
+  const testsupport::ToolFolder folder(vetch::sys::win32::executablePath());
+  const BstrCacheOffForChildren cacheOff;
+  const testsupport::RunResult run = folder.run({filter}, 30s);
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  // A filter that matched nothing would pass as well.
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
+}
+
 TEST(Bstr, FreeBstrFreesOnlyABstrThatIsNotNull) {
+  // With the cache on, a freed BSTR stays in the cache and never reaches
+  // the allocator. And a BSTR taken from the cache was never announced to
+  // the spy: when SysFreeString asks the size of such a block while the spy
+  // has seen no block yet, Wine's allocator crashes.
+  if (!bstrCacheIsOff()) {
+    passesWithTheBstrCacheOff();
+    return;
+  }
   // COM holds on to it until the revoke, which fails while a block that it
   // saw allocated is still there.
   static FreeCounter counter;
@@ -122,7 +161,7 @@ TEST(Bstr, FreeBstrFreesOnlyABstrThatIsNotNull) {
   freeBstr(nullptr);
   EXPECT_EQ(counter.frees(), before);
   freeBstr(bstr);
-  EXPECT_EQ(counter.frees(), before + 1) << "is OANOCACHE=1 in the environment?";
+  EXPECT_EQ(counter.frees(), before + 1);
   EXPECT_EQ(CoRevokeMallocSpy(), S_OK);
 }
 

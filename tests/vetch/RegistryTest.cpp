@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -344,8 +345,10 @@ TEST_F(Registry, DeleteSubKeyTreeRemovesEveryLevel) {
 
 TEST_F(Registry, DeleteSubKeyTreeOfAMissingKeyThrows) {
   tree.createKey("t\\child");
+  tree.createKey("u");
   const std::unique_ptr<RegistryKey> top = open();
-  for (const std::string subKey : {"missing", "t\\missing", "missing\\t"}) {
+  // An empty name names no subkey; it must not reach the key itself.
+  for (const std::string subKey : {"missing", "t\\missing", "missing\\t", ""}) {
     try {
       top->deleteSubKeyTree(subKey);
       ADD_FAILURE() << subKey << " was deleted";
@@ -354,6 +357,58 @@ TEST_F(Registry, DeleteSubKeyTreeOfAMissingKeyThrows) {
     }
   }
   EXPECT_TRUE(tree.exists("t\\child"));
+  EXPECT_TRUE(tree.exists("u"));
+}
+
+// Reads the value "v" with the raw API; nothing when the key or the value is
+// missing.
+std::optional<std::wstring> rawValue(const ScratchTree& tree, std::string_view relative) {
+  wchar_t data[64];
+  DWORD bytes = sizeof data;
+  if (RegGetValueW(tree.handle(), vetch::text::toUtf16(relative).c_str(), L"v", RRF_RT_REG_SZ, nullptr, data,
+                   &bytes) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return std::wstring(data);
+}
+
+// A link is deleted as a link wherever it stands in the tree, and what it
+// points to stays whole: a sibling tree with children and values, a key
+// without children (which a delete that follows the link removes at once),
+// the tree itself (a loop), or nothing at all.
+TEST_F(Registry, DeleteSubKeyTreeDeletesSymbolicLinksAsLinks) {
+  struct Case {
+    std::string link;
+    std::string target;
+    std::string subKey;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"t\\link", "sibling", "t", {"t"}, {}},
+      {"t\\a\\link", "sibling", "t", {"t"}, {}},
+      {"t\\a\\link", "leaf", "t", {"t"}, {}},
+      {"t\\a\\loop", "t", "t", {"t"}, {}},
+      {"t\\link", "nowhere", "t", {"t"}, {}},
+      {"t\\a\\link", "sibling", "t\\a\\link", {"t\\a\\link"}, {"t\\a\\keep"}},
+  };
+  // Every key of the targets, each holding a value "v" named after it.
+  const std::vector<std::string> targets = {"sibling", "sibling\\x", "sibling\\x\\y", "sibling\\z", "leaf"};
+  for (const std::string& key : targets) tree.setValue(key, "v", REG_SZ, utf16Bytes(vetch::text::toUtf16(key)));
+  const std::unique_ptr<RegistryKey> top = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link + " -> " + c.target + ", deleting " + c.subKey);
+    tree.setValue("t\\a\\keep", "v", REG_SZ, utf16Bytes(L"keep"));
+    tree.createLink(c.link, c.target);
+    ASSERT_EQ(top->openSubKey(c.link, false) != nullptr, c.target != "nowhere") << "the link does not lead anywhere";
+    top->deleteSubKeyTree(c.subKey);
+    for (const std::string& key : c.gone) EXPECT_FALSE(tree.exists(key)) << key;
+    for (const std::string& key : c.kept) EXPECT_TRUE(tree.exists(key)) << key;
+    for (const std::string& key : targets) EXPECT_EQ(rawValue(tree, key), vetch::text::toUtf16(key)) << key;
+    EXPECT_EQ(open("sibling")->subKeyNames(), (std::vector<std::string>{"x", "z"}));
+    EXPECT_EQ(open("leaf")->subKeyCount(), 0);
+    if (tree.exists("t")) top->deleteSubKeyTree("t");
+  }
 }
 
 // Wine takes trees of any depth, but the recursion goes no deeper than

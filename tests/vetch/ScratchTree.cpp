@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "vetch/sys/win32/Resource.h"
@@ -9,6 +10,13 @@
 #include "vetch/text/Unicode.h"
 
 #include <sddl.h>
+#include <winternl.h>
+
+// ntdll's: links are made with the native name of their target and can be
+// deleted as links only through a handle.
+extern "C" NTSTATUS NTAPI NtQueryKey(HANDLE key, int informationClass, void* information, ULONG size,
+                                     ULONG* needed);
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
 
 namespace registrytest {
 namespace {
@@ -39,6 +47,28 @@ void setDacl(HKEY parent, const std::string& relative, const wchar_t* sddl) {
   check(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, descriptor), "secure " + relative);
 }
 
+constexpr int keyNameInformation = 3;
+
+// The key's name in the registry's own namespace, "\REGISTRY\USER\<sid>\...".
+std::wstring nativeName(HKEY key) {
+  alignas(ULONG) char information[2048];
+  ULONG needed = 0;
+  const NTSTATUS status = NtQueryKey(key, keyNameInformation, information, sizeof information, &needed);
+  if (status != 0) check(static_cast<LSTATUS>(RtlNtStatusToDosError(status)), "name of a key");
+  ULONG bytes = 0;
+  std::memcpy(&bytes, information, sizeof bytes);
+  return std::wstring(reinterpret_cast<const wchar_t*>(information + sizeof bytes), bytes / sizeof(wchar_t));
+}
+
+void deleteLink(HKEY parent, const std::string& relative) {
+  KeyHandle link;
+  if (RegOpenKeyExW(parent, toUtf16(relative).c_str(), REG_OPTION_OPEN_LINK, DELETE, link.put()) != ERROR_SUCCESS) {
+    return;  // deleted already
+  }
+  const NTSTATUS status = NtDeleteKey(link.get());
+  if (status != 0) check(static_cast<LSTATUS>(RtlNtStatusToDosError(status)), "delete link " + relative);
+}
+
 }  // namespace
 
 std::string utf16Bytes(std::wstring_view text, bool terminated) {
@@ -56,6 +86,8 @@ ScratchTree::ScratchTree() : path_("Software\\Tollbrook registry test " + std::t
 
 ScratchTree::~ScratchTree() {
   try {
+    // RegDeleteTreeW would follow them.
+    for (const std::string& relative : links_) deleteLink(root_.get(), relative);
     for (const std::string& relative : denied_) {
       if (exists(relative)) setDacl(root_.get(), relative, allowAllSddl);
     }
@@ -95,9 +127,23 @@ void ScratchTree::denyReading(std::string_view relative) {
   setDacl(root_.get(), denied_.back(), denyReadingSddl);
 }
 
+void ScratchTree::createLink(std::string_view relative, std::string_view target) {
+  const std::wstring targetName = nativeName(root_.get()) + L"\\" + toUtf16(target);
+  KeyHandle link;
+  check(RegCreateKeyExW(root_.get(), toUtf16(relative).c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS,
+                        nullptr, link.put(), nullptr),
+        "create link " + std::string(relative));
+  links_.emplace_back(relative);
+  // Without its terminating NUL, as the registry takes a link's target.
+  check(RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(targetName.data()),
+                       static_cast<DWORD>(targetName.size() * sizeof(wchar_t))),
+        "point link " + std::string(relative));
+}
+
 bool ScratchTree::exists(std::string_view relative) const {
   KeyHandle key;
-  const LSTATUS status = RegOpenKeyExW(root_.get(), toUtf16(relative).c_str(), 0, KEY_QUERY_VALUE, key.put());
+  const LSTATUS status =
+      RegOpenKeyExW(root_.get(), toUtf16(relative).c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, key.put());
   if (status == ERROR_FILE_NOT_FOUND) return false;
   // A key that denies reading is there all the same.
   return status == ERROR_SUCCESS || status == ERROR_ACCESS_DENIED;

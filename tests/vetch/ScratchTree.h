@@ -16,7 +16,7 @@ namespace registrytest {
 std::string utf16Bytes(std::wstring_view text, bool terminated = true);
 
 /// Made empty on construction, removed with everything in it (keys that deny
-/// reading included) on destruction. Names given to the helpers are
+/// reading and symbolic links included, the latter as links) on destruction. Names given to the helpers are
 /// relative to the tree and may hold "\" to reach deeper.
 class ScratchTree {
  public:
@@ -39,6 +39,10 @@ class ScratchTree {
   void setValue(std::string_view relative, std::string_view name, DWORD type, std::string_view bytes) const;
   /// Gives the key a security descriptor that denies everyone KEY_READ.
   void denyReading(std::string_view relative);
+  /// Creates a symbolic link key that points to another key of the tree,
+  /// which need not exist.
+  void createLink(std::string_view relative, std::string_view target);
+  /// A symbolic link counts as itself, whether its target is there or not.
   bool exists(std::string_view relative) const;
 
  private:
@@ -47,6 +51,7 @@ class ScratchTree {
   std::string path_;
   vetch::sys::win32::KeyHandle root_;
   std::vector<std::string> denied_;
+  std::vector<std::string> links_;
 };
 
 }  // namespace registrytest

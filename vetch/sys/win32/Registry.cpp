@@ -6,6 +6,12 @@
 #include "vetch/sys/win32/Wrapper.h"
 #include "vetch/text/Unicode.h"
 
+#include <winternl.h>
+
+// Deletes the key that the handle refers to; what RegDeleteKeyW calls once
+// it has opened the key.
+extern "C" NTSTATUS NTAPI NtDeleteKey(HANDLE key);
+
 namespace vetch::sys::win32 {
 namespace {
 
@@ -33,6 +39,8 @@ HKEY checkedPredefined(HKEY predefined) {
 
 bool isString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
+constexpr const char* noSuchSubKey = "Cannot delete a subkey tree because the subkey does not exist.";
+
 }  // namespace
 
 RegistryKey::RegistryKey(HKEY handle, bool writable, bool systemKey, bool perfData)
@@ -57,9 +65,13 @@ void RegistryKey::close() noexcept {
 std::string RegistryKey::childName(std::string_view subKey) const { return name_ + "\\" + std::string(subKey); }
 
 std::unique_ptr<RegistryKey> RegistryKey::openSubKey(std::string_view subKey, bool writable) const {
+  return open(subKey, writable, 0);
+}
+
+std::unique_ptr<RegistryKey> RegistryKey::open(std::string_view subKey, bool writable, DWORD options) const {
   const REGSAM access = writable ? (KEY_READ | KEY_WRITE) : KEY_READ;
   HKEY opened = nullptr;
-  const LSTATUS status = RegOpenKeyExW(handle(), text::toUtf16z(subKey).get(), 0, access, &opened);
+  const LSTATUS status = RegOpenKeyExW(handle(), text::toUtf16z(subKey).get(), options, access, &opened);
   if (status == ERROR_ACCESS_DENIED) throwRegistryError(status, childName(subKey));
   if (status != ERROR_SUCCESS || opened == nullptr || opened == reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE)) {
     return nullptr;
@@ -123,7 +135,12 @@ std::string RegistryKey::readString(std::string_view valueName, std::string_view
   return expandEnvironment(value).value_or(value);
 }
 
-void RegistryKey::deleteSubKeyTree(std::string_view subKey) const { deleteTree(subKey, maxRegistryNesting); }
+void RegistryKey::deleteSubKeyTree(std::string_view subKey) const {
+  // An empty name opens this key itself: the walk would empty it before
+  // the delete failed.
+  if (subKey.empty()) throw RegistryException(noSuchSubKey);
+  deleteTree(subKey, maxRegistryNesting);
+}
 
 // The tree may come from another program, and Wine allows any depth: the
 // recursion stops at the nesting limit instead of at the end of the stack.
@@ -133,13 +150,23 @@ void RegistryKey::deleteTree(std::string_view subKey, int levelsLeft) const {
                             " levels.");
   }
   {
-    const std::unique_ptr<RegistryKey> child = openSubKey(subKey, true);
-    if (!child) throw RegistryException("Cannot delete a subkey tree because the subkey does not exist.");
+    // A symbolic link is opened as itself, which has no children: the key
+    // it points to, perhaps outside the tree, is not walked.
+    const std::unique_ptr<RegistryKey> child = open(subKey, true, REG_OPTION_OPEN_LINK);
+    if (!child) throw RegistryException(noSuchSubKey);
     if (child->subKeyCount() > 0) {
       for (const std::string& name : child->subKeyNames()) child->deleteTree(name, levelsLeft - 1);
     }
   }
-  const LSTATUS status = RegDeleteKeyW(handle(), text::toUtf16z(subKey).get());
+  deleteEmptyKey(subKey);
+}
+
+// RegDeleteKeyW opens the key it deletes following a symbolic link, and so
+// deletes the link's target; this opens a link as itself and deletes that.
+void RegistryKey::deleteEmptyKey(std::string_view subKey) const {
+  KeyHandle doomed;
+  LSTATUS status = RegOpenKeyExW(handle(), text::toUtf16z(subKey).get(), REG_OPTION_OPEN_LINK, DELETE, doomed.put());
+  if (status == ERROR_SUCCESS) status = static_cast<LSTATUS>(RtlNtStatusToDosError(NtDeleteKey(doomed.get())));
   if (status != ERROR_SUCCESS) throwRegistryError(status, childName(subKey));
 }
 

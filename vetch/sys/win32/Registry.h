@@ -73,8 +73,10 @@ class RegistryKey {
   /// grows, goes or stops being a string between the two queries of a read.
   std::string readString(std::string_view valueName, std::string_view defaultText, bool keepUnexpanded) const;
   /// Deletes a child and everything below it, depth first; what was deleted
-  /// before a failure stays deleted. Raises RegistryException when the child
-  /// is missing, access is denied or the tree is nested deeper than
+  /// before a failure stays deleted. A symbolic link in the tree is deleted
+  /// as a link: the key it points to stays. Raises RegistryException when
+  /// the name is empty or the child is missing (before anything is
+  /// deleted), when access is denied or the tree is nested deeper than
   /// maxRegistryNesting, Win32Exception for other failures.
   void deleteSubKeyTree(std::string_view subKey) const;
 
@@ -84,7 +86,11 @@ class RegistryKey {
 
  private:
   std::string childName(std::string_view subKey) const;
+  /// openSubKey with RegOpenKeyExW's options (REG_OPTION_OPEN_LINK).
+  std::unique_ptr<RegistryKey> open(std::string_view subKey, bool writable, DWORD options) const;
   void deleteTree(std::string_view subKey, int levelsLeft) const;
+  /// Deletes a child that has no children, a symbolic link as itself.
+  void deleteEmptyKey(std::string_view subKey) const;
 
   KeyHandle handle_;
   std::string name_;
