@@ -154,7 +154,10 @@ class RegExp {
   /// 1) alternatives found at one position, longest first; nothing when there
   /// is no match. When more alternatives exist, the longest maxMatches are
   /// kept if allowOverflow, else ExecuteTimeException(0, "DFA Match List
-  /// Overflow"). PCRE's errors as ExecuteTimeException "PCRE DFA Exception".
+  /// Overflow"). PCRE's errors as ExecuteTimeException "PCRE DFA Exception";
+  /// among them -21 for a search that would take the matcher, which calls
+  /// itself for recursions, assertions and atomic groups, within 32 KiB of
+  /// the end of the calling thread's stack (a bound of our build of PCRE).
   std::optional<RegDfaMatch> dfaMatch(std::string_view subject, std::int32_t maxMatches, std::int32_t start,
                                       std::int32_t end, std::int32_t options, bool allowOverflow) const;
   /// An iterator of DFA results over the window (overflow always allowed).
