@@ -62,19 +62,45 @@ Answer dfaIterateOf(const RegExp& regexp, const std::string& subject) {
   return answer;
 }
 
-// Runs the call on a new thread whose stack reserves the given bytes.
-void onThreadWithStack(std::size_t stackBytes, const std::function<void()>& call) {
+// Runs the call on a new thread that reserves `bytesLeft` of stack, with
+// only about `bytesLeft` of it left for the call: Wine reserves at least
+// 1 MiB for a thread, whatever it is asked for, so the thread first takes up
+// what it has beyond that. Answers how many bytes were left, measured from
+// the call's frame to the bottom of the stack.
+std::size_t withStackLeft(std::size_t bytesLeft, const std::function<void()>& call) {
   struct Job {
+    std::size_t bytesLeft;
     const std::function<void()>* call;
-    static DWORD WINAPI run(void* job) {
-      (*static_cast<Job*>(job)->call)();
+    std::size_t measured = 0;
+
+    // Not inlined, so that it measures from a frame of its own, below what
+    // its caller took up.
+    [[gnu::noinline]] static std::size_t stackLeft() {
+      MEMORY_BASIC_INFORMATION stack{};
+      VirtualQuery(&stack, &stack, sizeof stack);
+      return static_cast<std::size_t>(reinterpret_cast<const char*>(&stack) -
+                                      static_cast<const char*>(stack.AllocationBase));
+    }
+    static DWORD WINAPI run(void* context) {
+      auto* job = static_cast<Job*>(context);
+      const std::size_t left = stackLeft();
+      volatile char* taken = nullptr;
+      if (left > job->bytesLeft) {
+        taken = static_cast<char*>(__builtin_alloca(left - job->bytesLeft));
+        taken[0] = 0;
+      }
+      job->measured = stackLeft();
+      (*job->call)();
       return 0;
     }
-  } job{&call};
-  const HANDLE thread = CreateThread(nullptr, stackBytes, &Job::run, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  ASSERT_NE(thread, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  CloseHandle(thread);
+  } job{bytesLeft, &call};
+  const HANDLE thread = CreateThread(nullptr, bytesLeft, &Job::run, &job, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  EXPECT_NE(thread, nullptr);
+  if (thread) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  return job.measured;
 }
 
 struct DepthCase {
@@ -121,37 +147,45 @@ TEST(RegExpDfaDepth, HoldsOnAThreadWithASmallStack) {
   const std::vector<DepthCase> cases = depthCases();
   const RegExp recursion("a(?R)?", 0);
   std::vector<Answer> answers;
-  onThreadWithStack(256 << 10, [&] {
-    answers.push_back(dfaMatchOf(recursion, std::string(10, 'a')));
+  const std::size_t left = withStackLeft(256 << 10, [&] {
+    answers.push_back(dfaMatchOf(recursion, std::string(5, 'a')));
     for (const DepthCase& c : cases) answers.push_back(dfaIterateOf(RegExp(c.pattern, 0), c.subject));
   });
+  EXPECT_LE(left, std::size_t{256} << 10);
+  EXPECT_GT(left, std::size_t{250} << 10);
   ASSERT_EQ(answers.size(), cases.size() + 1);
-  EXPECT_EQ(answers[0].thrown, nothing());
-  EXPECT_EQ(answers[0].found.front(), (std::pair{0, 10}));
+  EXPECT_EQ(answers[0], (Answer{nothing(), {{0, 5}, {0, 1}}}));
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    // On 256 KiB the 120 bytes are too deep as well; everything else answers
-    // as on the main thread.
-    const Answer expected = cases[i].what == std::string("a(?R)? on 120 bytes") ? Answer{kTooDeep, {}}
-                                                                                  : cases[i].expected;
+    // About 15 levels fit into 256 KiB: 120 bytes are too deep as well;
+    // everything else answers as on the main thread.
+    const bool deeper = cases[i].what == std::string("a(?R)? on 120 bytes") ||
+                        cases[i].what == std::string("a chain of 20 groups");
+    const Answer expected = deeper ? Answer{kTooDeep, {}} : cases[i].expected;
     EXPECT_EQ(answers[i + 1], expected) << cases[i].what << " on 256 KiB";
   }
 }
 
-// Stacks of many sizes, so that the floor falls at every place in a level's
-// frame: each deep search ends with the error, and the thread lives on.
-TEST(RegExpDfaDepth, HoldsOnStacksOfEverySize) {
+// From 40 KiB of stack left up to 400 KiB, in steps that are no multiple of
+// a level's frame, so that the bottom falls at every place in one: each deep
+// search ends with the error, and the thread lives on.
+TEST(RegExpDfaDepth, HoldsWithAnyStackLeft) {
   const RegExp recursion("a(?R)?", 0);
   const RegExp chain(groupChain(500), 0);
+  const RegExp lookahead("(?=a(?R)?)b|c", 0);
   const std::string subject(1 << 16, 'a');
-  for (std::size_t stackBytes = 64 << 10; stackBytes <= (1 << 20); stackBytes += 12 * 1024 + 4096) {
+  int threads = 0;
+  for (std::size_t bytesLeft = 40 << 10; bytesLeft <= (400 << 10); bytesLeft += 4096 + 1000) {
     std::vector<Answer> answers;
-    onThreadWithStack(stackBytes, [&] {
+    withStackLeft(bytesLeft, [&] {
       answers.push_back(dfaMatchOf(recursion, subject));
       answers.push_back(dfaIterateOf(chain, subject));
+      answers.push_back(dfaMatchOf(lookahead, subject));
     });
     const Answer tooDeep{kTooDeep, {}};
-    EXPECT_EQ(answers, (std::vector<Answer>{tooDeep, tooDeep})) << stackBytes << " bytes of stack";
+    EXPECT_EQ(answers, (std::vector<Answer>{tooDeep, tooDeep, tooDeep})) << bytesLeft << " bytes of stack left";
+    ++threads;
   }
+  EXPECT_GT(threads, 70);
 }
 
 }  // namespace
