@@ -1,7 +1,10 @@
 // Times the regular-expression classes on generated log lines against a bare
 // pcre_exec loop over the same compiled pattern (the floor: PCRE's own work
 // and nothing else) and against std::regex. Prints times and ratios, and the
-// cost of the template escape start-up.
+// cost of the template escape start-up. Then times every walk over 1 MiB of
+// UTF-8 text with 65,536 matches, with a UTF-8 pattern and with the same
+// pattern without the UTF-8 option, and the parse of a template of 100,000
+// escapes.
 //
 //   bench_regexp.exe [MiB]      (default 16)
 
@@ -142,6 +145,55 @@ double pageTouchMicroseconds(std::size_t bytes) {
   return fresh.empty() ? 0 : micro / static_cast<double>(bytes / 4096);
 }
 
+// 1 MiB of UTF-8: 65,536 lines of 16 bytes, each with letters of two bytes
+// and a sign of three.
+std::string makeUtf8Text() {
+  std::string text;
+  text.reserve(std::size_t{1} << 20);
+  for (int i = 0; i < 65536; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "gr\xC3\xBC\xC3\x9F" "e=%03d \xE2\x82\xAC\n", i % 1000);
+    text += line;
+  }
+  return text;
+}
+
+// RegTemplate::parse rebuilt around an escape pattern of our choosing, so
+// that the parse can be timed with the escape pattern compiled without the
+// UTF-8 option: the same searches, group lookups and instructions (escape
+// letters and RegTemplate::utf8 left out; the template timed has neither).
+std::size_t parseWith(const RegExp& escapes, std::string_view text) {
+  RegTemplate parsed;
+  std::int32_t position = 0;
+  for (auto found = escapes.match(text, position, -1, 0); found; found = escapes.match(text, position, -1, 0)) {
+    if (found->start(0) > position) parsed.addText(text.substr(position, found->start(0) - position));
+    if (const auto name = found->group("gn")) {
+      parsed.addGroup(*name);
+    } else if (const auto digits = found->group("gi")) {
+      parsed.addGroup(vetch::text::pcre::parseDigits(*digits, false));
+    } else if (const auto shortDigits = found->group("gi2")) {
+      parsed.addGroup(vetch::text::pcre::parseDigits(*shortDigits, false));
+    } else if (const auto character = found->group("chr")) {
+      parsed.addText(*character);
+    } else if (const auto control = found->group("ctl")) {
+      parsed.addText(std::string(1, static_cast<char>(control->front() & ~0x60)));
+    } else {
+      const auto hex = found->group("hex");
+      parsed.addText(vetch::text::pcre::encodeUtf8(
+          vetch::text::pcre::parseDigits(hex ? *hex : found->group("hex2").value_or(""), true)));
+    }
+    position = found->end(0);
+  }
+  if (static_cast<std::size_t>(position) < text.size()) parsed.addText(text.substr(position));
+  return parsed.instructions.size();
+}
+
+void utf8Row(const char* name, const Timing& utf8, const Timing& plain) {
+  const double ratio = utf8.seconds / plain.seconds;
+  std::printf("%-14s %10.3f %14.3f %8.2f   %s%s\n", name, utf8.seconds, plain.seconds, ratio,
+              ratio <= 2.0 ? "met" : "MISSED", utf8.check == plain.check ? "" : "   RESULTS DIFFER");
+}
+
 void row(const char* name, const Timing& ours, const Timing& bare, const Timing& standard) {
   std::printf("%-10s %10.3f %10.3f %12.3f %12.2f %14.1f%s\n", name, ours.seconds, bare.seconds, standard.seconds,
               ours.seconds / bare.seconds, standard.seconds / ours.seconds,
@@ -222,6 +274,46 @@ int main(int argc, char** argv) {
               sizeof(RegMatch), 2 * 4 * sizeof(int), pageTouchMicroseconds(std::size_t{16} << 20));
   std::printf("\nstart-up (initTemplateEscapes): first call %.1f us, then %.1f us a call (average of %d)\n",
               firstStartup, eachStartup, repeats);
+
+  // UTF-8 text: the same walks with and without the UTF-8 option, which
+  // makes PCRE check the subject (once per walk).
+  const std::string text = makeUtf8Text();
+  const char* const fieldPattern = "(\\S+)=(\\d+) (\\S+)";
+  const RegExp utf8Fields(fieldPattern, PCRE_UTF8);
+  const RegExp plainFields(fieldPattern, 0);
+  const RegTemplate swapped("\\3 \\2 \\1");
+  std::printf("\nsubject: %zu bytes of UTF-8 text, %zu matches; best of %d runs, seconds\n\n", text.size(),
+              plainFields.matchAll(text, 0).size(), runs);
+  std::printf("%-14s %10s %14s %8s   %s\n", "operation", "UTF-8", "without UTF-8", "ratio", "target 2 x");
+  const auto both = [&](const char* name, const std::function<std::size_t(const RegExp&)>& work) {
+    const Timing utf8 = best(runs, [&] { return work(utf8Fields); });
+    const Timing plain = best(runs, [&] { return work(plainFields); });
+    utf8Row(name, utf8, plain);
+  };
+  both("iterate", [&](const RegExp& r) {
+    std::size_t count = 0;
+    auto iter = r.iterate(text, 0, 0, 0);
+    while (iter.next()) ++count;
+    return count;
+  });
+  both("matchAll", [&](const RegExp& r) { return r.matchAll(text, 0).size(); });
+  both("split", [&](const RegExp& r) { return r.split(text, 0).size(); });
+  both("replace", [&](const RegExp& r) { return r.replace(text, swapped, 0).size(); });
+  both("dfaIterate", [&](const RegExp& r) {
+    std::size_t count = 0;
+    auto iter = r.dfaIterate(text, 1, 0, 0, 0);
+    while (iter.next()) ++count;
+    return count;
+  });
+  // A template of 100,000 escapes, each followed by a letter of two bytes:
+  // the module's parse (its escape pattern is UTF-8) against the same parse
+  // with the escape pattern compiled without the UTF-8 option.
+  std::string templateText;
+  for (int i = 0; i < 100000; ++i) templateText += "\\1\xC3\xA9";
+  const RegExp plainEscapes(vetch::text::pcre::kTemplateEscapes, 0);
+  const Timing parse = best(runs, [&] { return RegTemplate(templateText).instructions.size(); });
+  const Timing plainParse = best(runs, [&] { return parseWith(plainEscapes, templateText); });
+  utf8Row("template parse", parse, plainParse);
   ::pcre_free(bareLines);
   ::pcre_free(bareFields);
   return 0;

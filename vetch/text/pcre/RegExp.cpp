@@ -22,6 +22,9 @@ struct RegExp::Code {
   std::string pattern;
   std::int32_t options = 0;
   std::int32_t groupCount = 0;
+  // Whether the compiled pattern is in UTF-8 mode, by the compile options or
+  // by (*UTF8) or (*UTF) at its start: PCRE then checks every subject.
+  bool utf8 = false;
 
   Code() = default;
   Code(const Code&) = delete;
@@ -54,6 +57,9 @@ void RegExp::compile(std::string_view pattern, std::int32_t options) {
   if (!code_->compiled) throw CompileTimeException(errorCode, std::string(fromCString(errorText)), errorOffset);
   code_->pattern = terminated;
   ::pcre_fullinfo(code_->compiled, code_->studyData, PCRE_INFO_CAPTURECOUNT, &code_->groupCount);
+  unsigned long effective = 0;
+  ::pcre_fullinfo(code_->compiled, nullptr, PCRE_INFO_OPTIONS, &effective);
+  code_->utf8 = (effective & PCRE_UTF8) != 0;
 }
 
 void RegExp::study() {
@@ -69,29 +75,63 @@ std::int32_t RegExp::groupIndex(std::string_view name) const {
   return ::pcre_get_stringnumber(code_->compiled, terminated.c_str());
 }
 
+namespace detail {
+
+std::int32_t Utf8Check::pcreOptions(bool utf8, std::string_view subject, std::int32_t start, std::int32_t end,
+                                    std::int32_t options) const {
+  if (!utf8 || subject.data() != checkedBytes_ || end != checkedEnd_) return options;
+  // PCRE refuses a start inside a character (-11) after its check of the
+  // bytes: such a start keeps the check, and so the refusal.
+  const bool insideCharacter =
+      start > 0 && start < end && (static_cast<unsigned char>(subject[static_cast<std::size_t>(start)]) & 0xC0) == 0x80;
+  return insideCharacter ? options : options | PCRE_NO_UTF8_CHECK;
+}
+
+}  // namespace detail
+
 std::optional<RegMatch> RegExp::match(std::string_view subject, std::int32_t start, std::int32_t end,
                                       std::int32_t options) const {
+  detail::Utf8Check alone;
+  return match(subject, start, end, options, alone);
+}
+
+std::optional<RegMatch> RegExp::match(std::string_view subject, std::int32_t start, std::int32_t end,
+                                      std::int32_t options, detail::Utf8Check& check) const {
   const std::int32_t searchEnd = windowEnd(subject, end, 0);
   checkStart(start, searchEnd);
   RegMatch found(*this, subject, start, searchEnd, options);
   const int result = ::pcre_exec(code_->compiled, code_->studyData, subjectBytes(subject), searchEnd, start,
-                                 options, found.offsets_.data(), static_cast<int>(found.offsets_.size()));
-  if (result == PCRE_ERROR_NOMATCH) return std::nullopt;
+                                 check.pcreOptions(code_->utf8, subject, start, searchEnd, options),
+                                 found.offsets_.data(), static_cast<int>(found.offsets_.size()));
+  if (result == PCRE_ERROR_NOMATCH) {
+    check.passed(subject, searchEnd);
+    return std::nullopt;
+  }
   if (result < 0) throw ExecuteTimeException(result, "PCRE Execute Time Exception");
+  check.passed(subject, searchEnd);
   return found;
 }
 
 std::optional<RegDfaMatch> RegExp::dfaMatch(std::string_view subject, std::int32_t maxMatches, std::int32_t start,
                                             std::int32_t end, std::int32_t options, bool allowOverflow) const {
+  detail::Utf8Check alone;
+  return dfaMatch(subject, maxMatches, start, end, options, allowOverflow, alone);
+}
+
+std::optional<RegDfaMatch> RegExp::dfaMatch(std::string_view subject, std::int32_t maxMatches, std::int32_t start,
+                                            std::int32_t end, std::int32_t options, bool allowOverflow,
+                                            detail::Utf8Check& check) const {
   const std::int32_t searchEnd = windowEnd(subject, end, 0);
   checkStart(start, searchEnd);
   checkMaxMatches(maxMatches);
   int workspace[1000] = {};
   RegDfaMatch found(maxMatches, *this, subject, start, searchEnd, options);
   // Study data is for the backtracking matcher only.
-  const int result = ::pcre_dfa_exec(code_->compiled, nullptr, subjectBytes(subject), searchEnd, start, options,
+  const int result = ::pcre_dfa_exec(code_->compiled, nullptr, subjectBytes(subject), searchEnd, start,
+                                     check.pcreOptions(code_->utf8, subject, start, searchEnd, options),
                                      found.offsets_.data(), static_cast<int>(found.offsets_.size()), workspace,
                                      static_cast<int>(std::size(workspace)));
+  if (result >= PCRE_ERROR_NOMATCH) check.passed(subject, searchEnd);
   if (result > 0) {
     found.count_ = result;
     return found;

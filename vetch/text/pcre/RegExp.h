@@ -9,7 +9,12 @@
 // it, so it must outlive them. Every result keeps the expression that made it
 // alive, so no result can outlive the compiled pattern it reads.
 //
-// Option words are PCRE's own option bits, handed to PCRE unchanged.
+// Option words are PCRE's own option bits, handed to PCRE unchanged, with one
+// exception: a search that follows another one over the same subject in a
+// walk (matchAll, split, replace, an iterator, a template's parse) adds
+// PCRE_NO_UTF8_CHECK where PCRE's check of the subject is known to pass (see
+// detail::Utf8Check), which changes no answer. A result's options() are the
+// caller's, without it. The subject must not change during such a walk.
 
 #include <array>
 #include <cstdint>
@@ -86,6 +91,37 @@ class RegDfaMatch;
 class RegDfaIter;
 class RegTemplate;
 
+namespace detail {
+/// What a walk of successive searches over one subject (matchAll, split,
+/// replace, an iterator's steps, a template's parse) knows of PCRE's UTF-8
+/// check, which reads the whole subject up to the window's end on every
+/// search: once a search of the walk has answered (a match or none), the
+/// bytes are valid UTF-8, and a later search over the same bytes to the same
+/// end, from a start on a character boundary, would pass the check again.
+/// Such a search is given PCRE_NO_UTF8_CHECK, and so answers exactly as it
+/// would with the check, only without reading the subject again. The bytes
+/// must not change during the walk.
+class Utf8Check {
+ public:
+  /// PCRE's options for a search of `subject` up to `end` from `start` by a
+  /// UTF-8 pattern (`utf8`): `options`, with PCRE_NO_UTF8_CHECK added where
+  /// the check is known to pass.
+  std::int32_t pcreOptions(bool utf8, std::string_view subject, std::int32_t start, std::int32_t end,
+                           std::int32_t options) const;
+  /// A search of `subject` up to `end` has answered without an error.
+  void passed(std::string_view subject, std::int32_t end) {
+    checkedBytes_ = subject.data();
+    checkedEnd_ = end;
+  }
+  /// Forgets: the next search checks again.
+  void reset() { checkedEnd_ = -1; }
+
+ private:
+  const char* checkedBytes_ = nullptr;
+  std::int32_t checkedEnd_ = -1;
+};
+}  // namespace detail
+
 /// One pattern, compiled at most once. Copies are further handles on the same
 /// expression (as every result's regexp() is): a compile or study through one
 /// is seen through all of them.
@@ -154,7 +190,10 @@ class RegExp {
   /// 1) alternatives found at one position, longest first; nothing when there
   /// is no match. When more alternatives exist, the longest maxMatches are
   /// kept if allowOverflow, else ExecuteTimeException(0, "DFA Match List
-  /// Overflow"). PCRE's errors as ExecuteTimeException "PCRE DFA Exception".
+  /// Overflow"). PCRE's errors as ExecuteTimeException "PCRE DFA Exception";
+  /// among them -21 for a search that would take the matcher, which calls
+  /// itself for recursions, assertions and atomic groups, within 32 KiB of
+  /// the end of the calling thread's stack (a bound of our build of PCRE).
   std::optional<RegDfaMatch> dfaMatch(std::string_view subject, std::int32_t maxMatches, std::int32_t start,
                                       std::int32_t end, std::int32_t options, bool allowOverflow) const;
   /// An iterator of DFA results over the window (overflow always allowed).
@@ -162,6 +201,16 @@ class RegExp {
                         std::int32_t end, std::int32_t options) const;
 
  private:
+  friend class RegIter;
+  friend class RegDfaIter;
+  friend class RegTemplate;
+  // match() and dfaMatch() as one search of a walk (see detail::Utf8Check).
+  std::optional<RegMatch> match(std::string_view subject, std::int32_t start, std::int32_t end, std::int32_t options,
+                                detail::Utf8Check& check) const;
+  std::optional<RegDfaMatch> dfaMatch(std::string_view subject, std::int32_t maxMatches, std::int32_t start,
+                                      std::int32_t end, std::int32_t options, bool allowOverflow,
+                                      detail::Utf8Check& check) const;
+
   struct Code;
   std::shared_ptr<Code> code_;
 };
@@ -236,8 +285,13 @@ class RegMatch : public detail::Search {
 /// leaves the position where it was.
 class RegIter : public detail::Search {
  public:
-  /// Back to the search start.
-  void reset() { position_ = searchStart_; }
+  /// Back to the search start. The steps from one reset (or from the
+  /// iterator's making) to the next are one walk: the subject must not change
+  /// during it (see detail::Utf8Check).
+  void reset() {
+    position_ = searchStart_;
+    utf8Check_.reset();
+  }
   /// The next match; nothing when there are no more (the position is then
   /// the search end).
   std::optional<RegMatch> next();
@@ -252,6 +306,7 @@ class RegIter : public detail::Search {
           std::int32_t options);
 
   std::int32_t position_;
+  detail::Utf8Check utf8Check_;
 };
 
 /// The alternatives that PCRE's DFA matcher found at one position, longest
@@ -287,7 +342,11 @@ class RegDfaMatch : public detail::Search {
 /// moves to the end of the longest alternative.
 class RegDfaIter : public detail::Search {
  public:
-  void reset() { position_ = searchStart_; }
+  /// As RegIter::reset.
+  void reset() {
+    position_ = searchStart_;
+    utf8Check_.reset();
+  }
   std::optional<RegDfaMatch> next();
   std::int32_t forEach(const std::function<std::int32_t(const RegDfaMatch&)>& callback);
 
@@ -298,6 +357,7 @@ class RegDfaIter : public detail::Search {
 
   std::int32_t maxMatches_;
   std::int32_t position_;
+  detail::Utf8Check utf8Check_;
 };
 
 /// One instruction of a replacement template.

@@ -78,7 +78,7 @@ RegIter::RegIter(RegExp regexp, std::string_view subject, std::int32_t searchSta
     : Search(std::move(regexp), subject, searchStart, searchEnd, options), position_(searchStart) {}
 
 std::optional<RegMatch> RegIter::next() {
-  return advance(regexp_.match(subject_, position_, searchEnd_, options_), position_, searchEnd_);
+  return advance(regexp_.match(subject_, position_, searchEnd_, options_, utf8Check_), position_, searchEnd_);
 }
 
 std::int32_t RegIter::forEach(const std::function<std::int32_t(const RegMatch&)>& callback) {
@@ -121,8 +121,8 @@ RegDfaIter::RegDfaIter(RegExp regexp, std::string_view subject, std::int32_t max
       position_(searchStart) {}
 
 std::optional<RegDfaMatch> RegDfaIter::next() {
-  return advance(regexp_.dfaMatch(subject_, maxMatches_, position_, searchEnd_, options_, true), position_,
-                 searchEnd_);
+  return advance(regexp_.dfaMatch(subject_, maxMatches_, position_, searchEnd_, options_, true, utf8Check_),
+                 position_, searchEnd_);
 }
 
 std::int32_t RegDfaIter::forEach(const std::function<std::int32_t(const RegDfaMatch&)>& callback) {

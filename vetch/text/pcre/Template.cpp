@@ -118,8 +118,9 @@ void RegTemplate::parse(std::string_view templateText) {
   if (!escapePattern) throw RegException("Template escapes are not initialised");
   const RegExp& escapes = *escapePattern;
   std::int32_t position = 0;
-  for (auto found = escapes.match(templateText, position, -1, 0); found;
-       found = escapes.match(templateText, position, -1, 0)) {
+  detail::Utf8Check check;
+  for (auto found = escapes.match(templateText, position, -1, 0, check); found;
+       found = escapes.match(templateText, position, -1, 0, check)) {
     if (found->start(0) > position) addText(between(templateText, position, found->start(0)));
     if (const auto name = found->group("gn")) {
       addGroup(*name);
