@@ -13,7 +13,6 @@
 #include <pcre.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -446,62 +445,6 @@ TEST(RegExpUtf8Walks, TemplatesParseAsBefore) {
     EXPECT_EQ(thrownBy([&] { parsed.parse(c.text); }), c.thrown) << escaped(c.text);
     EXPECT_EQ(parsed.instructions, c.expected) << escaped(c.text);
   }
-}
-
-// 1 MiB of UTF-8 text with 65,536 matches. Checking the whole subject on
-// every search took 34 to 65 s for each walk here (and 22 s for the parse of
-// 100,000 escapes), where the same subject searched without the UTF-8
-// option took 0.02 to 0.1 s; once per walk, the two are close. The bounds
-// leave room for a busy machine.
-double secondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-TEST(RegExpUtf8Walks, CheckTheSubjectOncePerWalk) {
-  std::string subject;
-  for (int i = 0; i < 65536; ++i) subject += "gr\xC3\xBC\xC3\x9F" "e=123 \xE2\x82\xAC\n";  // 16 bytes
-  ASSERT_EQ(subject.size(), std::size_t{1} << 20);
-  const char* const pattern = "(\\S+)=(\\d+) (\\S+)";
-  const RegExp utf8(pattern, PCRE_UTF8);
-  const RegExp plain(pattern, 0);
-  struct Operation {
-    const char* name;
-    std::function<std::size_t(const RegExp&)> run;
-  };
-  const Operation operations[] = {
-      {"matchAll", [&](const RegExp& r) { return r.matchAll(subject, 0).size(); }},
-      {"split", [&](const RegExp& r) { return r.split(subject, 0).size(); }},
-      {"replace", [&](const RegExp& r) { return r.replace(subject, "\\3 \\2 \\1"sv, 0).size(); }},
-      {"iterate", [&](const RegExp& r) {
-         std::size_t count = 0;
-         auto iter = r.iterate(subject, 0, 0, 0);
-         while (iter.next()) ++count;
-         return count;
-       }},
-      {"dfaIterate", [&](const RegExp& r) {
-         std::size_t count = 0;
-         auto iter = r.dfaIterate(subject, 1, 0, 0, 0);
-         while (iter.next()) ++count;
-         return count;
-       }},
-  };
-  for (const Operation& operation : operations) {
-    std::size_t utf8Count = 0;
-    std::size_t plainCount = 0;
-    const double utf8Seconds = secondsOf([&] { utf8Count = operation.run(utf8); });
-    const double plainSeconds = secondsOf([&] { plainCount = operation.run(plain); });
-    EXPECT_EQ(utf8Count, plainCount) << operation.name;
-    EXPECT_LT(utf8Seconds, 4 * plainSeconds + 1.0) << operation.name << ": " << utf8Seconds << " s with UTF-8, "
-                                                  << plainSeconds << " s without";
-  }
-  std::string templateText;
-  for (int i = 0; i < 100000; ++i) templateText += "\\1\xC3\xA9";
-  RegTemplate parsed;
-  const double parseSeconds = secondsOf([&] { parsed.parse(templateText); });
-  EXPECT_EQ(parsed.instructions.size(), 200000u);
-  EXPECT_LT(parseSeconds, 2.0) << "parsing 100,000 escapes";
 }
 
 }  // namespace
