@@ -176,9 +176,11 @@ int iteratorEnd(std::string_view subject, int end) {
   return end < 1 || end >= length ? length : end;
 }
 
-Walk iterateOf(const RegExp& regexp, std::string_view subject, int start, int end, int options) {
+// The steps of the iterator that `make` gives.
+template <class MakeIterator>
+Walk stepsOf(const MakeIterator& make) {
   return walkOf([&](std::vector<std::string>& given) {
-    auto iter = regexp.iterate(subject, start, end, options);
+    auto iter = make();
     for (int i = 0; i < kSteps; ++i) {
       given.push_back(stepOf([&] {
         const auto found = iter.next();
@@ -188,13 +190,16 @@ Walk iterateOf(const RegExp& regexp, std::string_view subject, int start, int en
   });
 }
 
-Walk iterateBySingles(const RegExp& regexp, std::string_view subject, int start, int end, int options) {
+// The same steps made of single searches, `search(position, searchEnd)`,
+// each from the end of the last.
+template <class Search>
+Walk stepsBySingles(std::string_view subject, int start, int end, const Search& search) {
   return walkOf([&](std::vector<std::string>& given) {
     const int searchEnd = iteratorEnd(subject, end);
     int position = start;
     for (int i = 0; i < kSteps; ++i) {
       given.push_back(stepOf([&]() -> std::string {
-        const auto found = regexp.match(subject, position, searchEnd, options);
+        const auto found = search(position, searchEnd);
         if (!found) {
           position = searchEnd;
           return "end";
@@ -204,37 +209,26 @@ Walk iterateBySingles(const RegExp& regexp, std::string_view subject, int start,
         return shown(found);
       }));
     }
+  });
+}
+
+Walk iterateOf(const RegExp& regexp, std::string_view subject, int start, int end, int options) {
+  return stepsOf([&] { return regexp.iterate(subject, start, end, options); });
+}
+
+Walk iterateBySingles(const RegExp& regexp, std::string_view subject, int start, int end, int options) {
+  return stepsBySingles(subject, start, end, [&](int position, int searchEnd) {
+    return regexp.match(subject, position, searchEnd, options);
   });
 }
 
 Walk dfaIterateOf(const RegExp& regexp, std::string_view subject, int start, int end, int options) {
-  return walkOf([&](std::vector<std::string>& given) {
-    auto iter = regexp.dfaIterate(subject, kAlternatives, start, end, options);
-    for (int i = 0; i < kSteps; ++i) {
-      given.push_back(stepOf([&] {
-        const auto found = iter.next();
-        return found ? shown(found) : "end";
-      }));
-    }
-  });
+  return stepsOf([&] { return regexp.dfaIterate(subject, kAlternatives, start, end, options); });
 }
 
 Walk dfaIterateBySingles(const RegExp& regexp, std::string_view subject, int start, int end, int options) {
-  return walkOf([&](std::vector<std::string>& given) {
-    const int searchEnd = iteratorEnd(subject, end);
-    int position = start;
-    for (int i = 0; i < kSteps; ++i) {
-      given.push_back(stepOf([&]() -> std::string {
-        const auto found = regexp.dfaMatch(subject, kAlternatives, position, searchEnd, options, true);
-        if (!found) {
-          position = searchEnd;
-          return "end";
-        }
-        if (found->end(0) == position) throw RegException("Unlimited iteration");
-        position = found->end(0);
-        return shown(found);
-      }));
-    }
+  return stepsBySingles(subject, start, end, [&](int position, int searchEnd) {
+    return regexp.dfaMatch(subject, kAlternatives, position, searchEnd, options, true);
   });
 }
 
