@@ -210,6 +210,9 @@ class RegExp {
   std::optional<RegDfaMatch> dfaMatch(std::string_view subject, std::int32_t maxMatches, std::int32_t start,
                                       std::int32_t end, std::int32_t options, bool allowOverflow,
                                       detail::Utf8Check& check) const;
+  // The walk of matchAll, split and replace over the whole subject.
+  template <class Use>
+  std::int32_t eachMatch(std::string_view subject, std::int32_t options, Use use) const;
 
   struct Code;
   std::shared_ptr<Code> code_;

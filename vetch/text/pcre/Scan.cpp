@@ -8,19 +8,18 @@
 
 namespace vetch::text::pcre {
 
-namespace {
-
-// Hands each successive match, found by `search` from an offset, to `use`
-// with the subject's bytes between the previous match and this one; returns
-// the offset where the last match ended. A match that ends where its search
-// began would be found again and again, so it ends the walk with an error.
-// PCRE's \K can put a match's start after its end, and the next search starts
-// at the end: the bytes before the match stop at the lower of the two, so
-// that none is handed over twice.
-template <class Search, class Use>
-std::int32_t eachMatch(std::string_view subject, Search search, Use use) {
+// Hands each successive match to `use` with the subject's bytes between the
+// previous match and this one; returns the offset where the last match ended.
+// The searches are one walk, which checks the subject's UTF-8 once. A match
+// that ends where its search began would be found again and again, so it ends
+// the walk with an error. PCRE's \K can put a match's start after its end,
+// and the next search starts at the end: the bytes before the match stop at
+// the lower of the two, so that none is handed over twice.
+template <class Use>
+std::int32_t RegExp::eachMatch(std::string_view subject, std::int32_t options, Use use) const {
+  detail::Utf8Check check;
   std::int32_t from = 0;
-  for (auto found = search(from); found; found = search(from)) {
+  for (auto found = match(subject, from, -1, options, check); found; found = match(subject, from, -1, options, check)) {
     const std::int32_t end = found->end(0);
     if (end == from) throw RegException("Unlimited iteration");
     use(*found, between(subject, from, std::min(found->start(0), end)));
@@ -29,23 +28,17 @@ std::int32_t eachMatch(std::string_view subject, Search search, Use use) {
   return from;
 }
 
-}  // namespace
-
 std::vector<RegMatch> RegExp::matchAll(std::string_view subject, std::int32_t options) const {
   std::vector<RegMatch> matches;
   matches.reserve(32);
-  detail::Utf8Check check;
-  const auto search = [&](std::int32_t from) { return match(subject, from, -1, options, check); };
-  eachMatch(subject, search, [&](RegMatch& found, std::string_view) { matches.push_back(std::move(found)); });
+  eachMatch(subject, options, [&](RegMatch& found, std::string_view) { matches.push_back(std::move(found)); });
   return matches;
 }
 
 std::vector<OptionalText> RegExp::split(std::string_view subject, std::int32_t options) const {
   std::vector<OptionalText> pieces;
   pieces.reserve(32);
-  detail::Utf8Check check;
-  const auto search = [&](std::int32_t from) { return match(subject, from, -1, options, check); };
-  const std::int32_t lastEnd = eachMatch(subject, search, [&](const RegMatch& found, std::string_view before) {
+  const std::int32_t lastEnd = eachMatch(subject, options, [&](const RegMatch& found, std::string_view before) {
     pieces.emplace_back(before);
     for (std::int32_t group = 1; group <= groupCount(); ++group) pieces.push_back(found.group(group));
   });
@@ -56,9 +49,7 @@ std::vector<OptionalText> RegExp::split(std::string_view subject, std::int32_t o
 std::string RegExp::replace(std::string_view subject, const Replacer& replacer, std::int32_t options) const {
   std::string output;
   output.reserve(subject.size());
-  detail::Utf8Check check;
-  const auto search = [&](std::int32_t from) { return match(subject, from, -1, options, check); };
-  const std::int32_t lastEnd = eachMatch(subject, search, [&](const RegMatch& found, std::string_view before) {
+  const std::int32_t lastEnd = eachMatch(subject, options, [&](const RegMatch& found, std::string_view before) {
     appendGrowing(output, before);
     appendGrowing(output, replacer(found));
   });
