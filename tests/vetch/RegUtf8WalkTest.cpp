@@ -341,6 +341,9 @@ TEST(RegExpUtf8Walks, IteratorsAnswerAgainAfterAnErrorAndAReset) {
   }
 }
 
+// The same text for each of an iterator's steps.
+std::vector<std::string> everyStep(const std::string& text) { return std::vector<std::string>(kSteps, text); }
+
 // The answers written out: what the walks give on valid and on invalid
 // UTF-8 (the same as before the check was made once per walk).
 TEST(RegExpUtf8Walks, GiveTheseAnswers) {
@@ -376,37 +379,17 @@ TEST(RegExpUtf8Walks, GiveTheseAnswers) {
       {"replace, \\C", replaceOf(bytes, "\xC3\xA9", 0), {inside, {}}},
       // Windows: a start inside a character, a window that ends inside one.
       {"iterate from inside a character", iterateOf(words, valid, 2, 0, 0),
-       {nothing(), {"ExecuteTimeException \"PCRE Execute Time Exception\" code -11",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -11",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -11",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -11",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -11",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -11"}}},
+       {nothing(), everyStep("ExecuteTimeException \"PCRE Execute Time Exception\" code -11")}},
       {"iterate to inside a character", iterateOf(words, valid, 0, 7, 0),
-       {nothing(), {"ExecuteTimeException \"PCRE Execute Time Exception\" code -10",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -10",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -10",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -10",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -10",
-                    "ExecuteTimeException \"PCRE Execute Time Exception\" code -10"}}},
+       {nothing(), everyStep("ExecuteTimeException \"PCRE Execute Time Exception\" code -10")}},
       {"iterate to before a cut character", iterateOf(words, "a b \xE2\x82", 0, 4, 0),
        {nothing(), {"0..1;", "2..3;", "end", "end", "end", "end"}}},
       {"dfaIterate, valid", dfaIterateOf(words, valid, 0, 0, 0),
        {nothing(), {"0..3;", "4..9;", "end", "end", "end", "end"}}},
       {"dfaIterate from inside a character", dfaIterateOf(words, valid, 6, 0, 0),
-       {nothing(), {"ExecuteTimeException \"PCRE DFA Exception\" code -11",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -11",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -11",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -11",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -11",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -11"}}},
+       {nothing(), everyStep("ExecuteTimeException \"PCRE DFA Exception\" code -11")}},
       {"dfaIterate, bad last byte", dfaIterateOf(words, "a b\xFF", 0, 0, 0),
-       {nothing(), {"ExecuteTimeException \"PCRE DFA Exception\" code -10",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -10",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -10",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -10",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -10",
-                    "ExecuteTimeException \"PCRE DFA Exception\" code -10"}}},
+       {nothing(), everyStep("ExecuteTimeException \"PCRE DFA Exception\" code -10")}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
